@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Set-up of the Плома toolchain on Debian 12: installs what is missing, builds, then
+#   example — compiles and runs examples/привет.код;
+#   test    — runs every test: unit and golden cases, the same under Address/UndefinedBehavior-
+#             Sanitizer, and a short run of each fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-example}
+
+packages=(cmake ninja-build g++ git python3 pkg-config llvm-19-dev clang-19 libclang-rt-19-dev
+          clang libicu-dev libgtest-dev googletest zlib1g-dev libzstd-dev libedit-dev libffi-dev
+          libxml2-dev libcurl4-openssl-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+case "$mode" in
+  example)
+    cd examples && ../build/bin/запустить привет.код
+    ;;
+  test)
+    ctest --test-dir build -j "$jobs" --output-on-failure
+    # Sanitizers catch what plain runs miss; the benchmarks would only be slow there.
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLOMA_SANITIZE=ON -DPLOMA_BENCH=OFF \
+      -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
+    cmake --build build-san -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-san -j "$jobs" --output-on-failure
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_FUZZ=ON -DPLOMA_TESTS=OFF \
+      -DPLOMA_BENCH=OFF -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
+    cmake --build build-fuzz -j "$jobs"
+    tests/fuzz/run-all.sh build-fuzz "${PLOMA_FUZZ_SECONDS:-30}"
+    ;;
+  *)
+    echo "usage: $0 [example|test]" >&2; exit 2 ;;
+esac

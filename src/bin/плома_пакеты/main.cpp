@@ -1,0 +1,2 @@
+// Entry of `плома_пакеты`.
+int main() { return 0; }

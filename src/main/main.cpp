@@ -1,0 +1,2 @@
+// Entry of `запустить`.
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// Replaced by the lexer and parser sources.

@@ -1,0 +1,1 @@
+// Replaced by the syntax-tree and token sources.
