@@ -106,8 +106,9 @@ def run_case(case, bindir, update):
         args = [a.replace("{файл}", name).replace("{папка}", work) for a in exp["args"].split()]
         prog = os.path.join(bindir, "запустить")
         try:
-            p = subprocess.run([prog] + args, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=120)
+            # Run as a shell would find it on PATH, so the program name it shows is "запустить".
+            p = subprocess.run(["запустить"] + args, executable=prog, cwd=work, env=env,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
             code = p.returncode if p.returncode >= 0 else 128 - p.returncode
             out, err = p.stdout, p.stderr
         except subprocess.TimeoutExpired:

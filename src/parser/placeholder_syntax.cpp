@@ -1,1 +1,0 @@
-// Replaced by the syntax-tree and token sources.
