@@ -36,9 +36,10 @@ std::vector<std::string_view> строки_метаданных(std::string_view
   std::size_t позиция = 0;
   while (позиция < текст.size()) {
     std::size_t конец = текст.find('\n', позиция);
-    if (конец == std::string_view::npos) конец = текст.size();
+    const bool есть_перевод = конец != std::string_view::npos;
+    if (!есть_перевод) конец = текст.size();
     std::string_view строка = текст.substr(позиция, конец - позиция);
-    if (!строка.empty() && строка.back() == '\r') строка.remove_suffix(1);
+    if (есть_перевод && !строка.empty() && строка.back() == '\r') строка.remove_suffix(1);
     строки.push_back(строка);
     позиция = конец + 1;
   }

@@ -37,6 +37,8 @@ TEST(МетаданныеПакетов, УбираютсяСтрокиТреб�
       {"", ""},
       {"a\n\nb\n", "a\n\nb\n"},
       {" требуется_пакетами=y\n", " требуется_пакетами=y\n"},
+      // Only a carriage return before a line feed goes; one ending the last line stays.
+      {"имя=x\r\nверсия=1\r", "имя=x\nверсия=1\r\n"},
   };
   for (const auto& [текст, итог] : случаи) EXPECT_EQ(убрать_строки_требований(текст), итог) << текст;
 }

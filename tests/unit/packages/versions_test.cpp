@@ -122,6 +122,8 @@ TEST(ВерсииПакетов, ВыборТегаИзЛистинга) {
       {"refs/tags/v1.5.0\nb refs/tags/v1.6.0\nc\trefs/tag/v1.7.0\nd\trefs/tags/\n", с_1_2_3, std::nullopt},
       {"a\trefs/tags/^{}\nb\trefs/tags/1.2.2\nc\trefs/tags/v2.0.0", с_1_2_3, std::nullopt},
       {"a\trefs/tags/0.0.3\nb\trefs/tags/0.0.4", {{0, 0, 3}, В{0, 0, 4}}, "0.0.3"},
+      // A carriage return without a line feed after it is part of the tag name, which then fails to parse.
+      {"a\trefs/tags/v1.3.0\nb\trefs/tags/v1.5.0\r", с_1_2_3, "v1.3.0"},
       {"", с_1_2_3, std::nullopt},
   };
   for (const auto& с : случаи) {
