@@ -35,7 +35,9 @@ public:
 
 private:
     void переписать_функцию(ОбъявлениеФункции& функция) {
-        переменные_.clear();
+        // A fresh set, not clear(): clearing costs the bucket count the largest function so far left
+        // behind, paid again by every later function.
+        переменные_ = Имена();
         for (const Параметр& параметр : функция.параметры) переменные_.insert(параметр.имя);
         собрать_имена_переменных(функция.тело);
         переписать_блок_индексов(функция.тело);

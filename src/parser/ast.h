@@ -161,7 +161,9 @@ struct ЧастьИнтерполяции {
 
 struct Выражение {
     struct ЦелоеЛит {
-        std::int64_t значение = 0;
+        // No default member initialiser: it would keep Выражение (whose variant starts with this kind)
+        // from being default-constructible; a value-initialised ЦелоеЛит{} is 0.
+        std::int64_t значение;
         bool operator==(const ЦелоеЛит&) const;
     };
     struct ДробноеЛит {

@@ -155,6 +155,18 @@ TEST(ПереписываниеИндексов, ВыраженияПоИмен�
     }
 }
 
+// Names are gathered before anything is rewritten: a declaration later in the body, in a nested block,
+// still counts for a use before it.
+TEST(ПереписываниеИндексов, ОбъявлениеПослеИспользования) {
+    std::vector<Объявление> файл;
+    файл.push_back({функция("главная", {},
+                            {выражение_оп(вызов("числа", {целое(2)})),
+                             {Оператор::Если{верно(true), блок({объявить("числа")}), std::nullopt}}})});
+    переписать_индексы(файл);
+    EXPECT_EQ(отладочный_текст(std::get<ОбъявлениеФункции>(файл[0].вид).тело.операторы[0].оператор),
+              "ВыражениеОператор(ДоступПоИндексу { массив: Идентификатор(\"числа\"), индекс: ЦелоеЛит(2) })");
+}
+
 // Every statement and expression position is visited; with а a parameter, а(1) everywhere becomes а[1].
 TEST(ПереписываниеИндексов, КаждаяПозицияВТеле) {
     const auto а1 = [] { return вызов("а", {целое(1)}); };

@@ -1,0 +1,216 @@
+// Text interpolation: a text literal holding "$name", "${…}", "%name%" or "%(…)%" becomes a list of
+// text and expression pieces; "%%" is one percent sign. Each embedded expression is lexed and parsed
+// on its own (positions inside it are relative to the piece), with a parser of its own whose errors
+// come back wrapped in one of the interpolation messages. A dollar written "\$" is a plain character.
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "parser/grammar.h"
+#include "parser/lexer.h"
+
+namespace плома {
+
+namespace {
+
+// The character starting at byte `i` of valid UTF-8 and its length in bytes.
+struct СимволUtf8 {
+    char32_t символ;
+    std::size_t длина;
+};
+
+СимволUtf8 символ_в(std::string_view текст, std::size_t i) {
+    const auto байт = [&](std::size_t k) { return static_cast<unsigned char>(текст[k]); };
+    const unsigned char первый = байт(i);
+    if (первый < 0x80) return {первый, 1};
+    std::size_t длина = первый >= 0xF0 ? 4 : первый >= 0xE0 ? 3 : 2;
+    длина = std::min(длина, текст.size() - i);
+    char32_t символ = первый & (0x3F >> (длина - 1));
+    for (std::size_t k = 1; k < длина; ++k) символ = (символ << 6) | (байт(i + k) & 0x3F);
+    return {символ, длина};
+}
+
+bool это_ascii_буква(char32_t с) { return (с >= 'a' && с <= 'z') || (с >= 'A' && с <= 'Z'); }
+
+bool это_числовой(char32_t с) {
+    switch (u_charType(static_cast<UChar32>(с))) {
+        case U_DECIMAL_DIGIT_NUMBER:
+        case U_LETTER_NUMBER:
+        case U_OTHER_NUMBER: return true;
+        default: return false;
+    }
+}
+
+// Names inside a text: ASCII letters and "_", and above U+00A9 every alphabetic character (and, after
+// the first, every numeric one).
+bool начинает_имя(char32_t с) {
+    if (с < 0x80) return это_ascii_буква(с) || с == '_';
+    return с > 0xA9 && с <= 0x10FFFF && u_isUAlphabetic(static_cast<UChar32>(с));
+}
+
+bool продолжает_имя(char32_t с) {
+    if (с < 0x80) return это_ascii_буква(с) || (с >= '0' && с <= '9') || с == '_';
+    return с > 0xA9 && с <= 0x10FFFF && (u_isUAlphabetic(static_cast<UChar32>(с)) || это_числовой(с));
+}
+
+bool имя_начинается_в(std::string_view текст, std::size_t i) {
+    return i < текст.size() && начинает_имя(символ_в(текст, i).символ);
+}
+
+// The byte just past the run of name characters starting at `i`.
+std::size_t конец_имени(std::string_view текст, std::size_t i) {
+    while (i < текст.size()) {
+        const СимволUtf8 с = символ_в(текст, i);
+        if (!продолжает_имя(с.символ)) break;
+        i += с.длина;
+    }
+    return i;
+}
+
+// The byte of the bracket that closes the one opened just before `i`, or npos.
+std::size_t парная_скобка(std::string_view текст, std::size_t i, char открывающая, char закрывающая) {
+    std::size_t уровень = 1;
+    for (; i < текст.size(); ++i) {
+        if (текст[i] == открывающая) {
+            ++уровень;
+        } else if (текст[i] == закрывающая && --уровень == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string в_кавычках_интерполяции(std::string_view внутреннее) {
+    std::string текст = "\"${";
+    текст += внутреннее;
+    текст += "}\"";
+    return текст;
+}
+
+class РазборИнтерполяции {
+public:
+    РазборИнтерполяции(Парсер& п, const Токен& литерал) : п_(п), литерал_(литерал), текст_(литерал.текст) {}
+
+    ВыражениеСВысотой разобрать() {
+        std::size_t i = 0;
+        while (i < текст_.size()) {
+            const char с = текст_[i];
+            const char следующий = i + 1 < текст_.size() ? текст_[i + 1] : '\0';
+            if (с == '$' && !литерал_.доллар_экранирован(i)) {
+                if (следующий == '{') {
+                    const std::size_t конец = парная_скобка(текст_, i + 2, '{', '}');
+                    if (конец == std::string_view::npos) {
+                        п_.отказать("незакрытая '${' в интерполяции строки — не хватает закрывающей '}' в \"" +
+                                    std::string(текст_) + "\"");
+                        return {};
+                    }
+                    if (!вставить_выражение(текст_.substr(i + 2, конец - i - 2))) return {};
+                    i = конец + 1;
+                    continue;
+                }
+                if (имя_начинается_в(текст_, i + 1)) {
+                    const std::size_t конец = конец_имени(текст_, i + 1);
+                    вставить_имя(текст_.substr(i + 1, конец - i - 1));
+                    i = конец;
+                    continue;
+                }
+            } else if (с == '%') {
+                if (следующий == '(') {
+                    const std::size_t конец = парная_скобка(текст_, i + 2, '(', ')');
+                    if (конец != std::string_view::npos && конец + 1 < текст_.size() && текст_[конец + 1] == '%') {
+                        if (!вставить_выражение(текст_.substr(i + 2, конец - i - 2))) return {};
+                        i = конец + 2;
+                        continue;
+                    }
+                } else if (следующий == '%') {
+                    буфер_ += '%';
+                    i += 2;
+                    continue;
+                } else if (имя_начинается_в(текст_, i + 1)) {
+                    const std::size_t конец = конец_имени(текст_, i + 1);
+                    if (конец < текст_.size() && текст_[конец] == '%') {
+                        вставить_имя(текст_.substr(i + 1, конец - i - 1));
+                        i = конец + 1;
+                        continue;
+                    }
+                }
+            }
+            буфер_ += с;
+            ++i;
+        }
+        сбросить_буфер();
+        if (части_.empty()) return {узел::текст({}), 0};
+        if (части_.size() == 1) {
+            if (auto* текст = std::get_if<ЧастьИнтерполяции::Текст>(&части_.front().вид)) {
+                return {узел::текст(std::move(текст->текст)), 0};
+            }
+        }
+        // Name pieces are leaves one level below the text; expression pieces were held to the limit
+        // by their own parse.
+        if (!вместить(п_, высота_ + 1)) return {};
+        return {узел::интерполяция(std::move(части_)), высота_ + 1};
+    }
+
+private:
+    void сбросить_буфер() {
+        if (буфер_.empty()) return;
+        части_.push_back(узел::часть_текст(std::move(буфер_)));
+        буфер_.clear();
+    }
+
+    void вставить_имя(std::string_view имя) {
+        сбросить_буфер();
+        части_.push_back(узел::часть_выражение(узел::имя(std::string(имя))));
+    }
+
+    bool вставить_выражение(std::string_view внутреннее) {
+        сбросить_буфер();
+        Итог<ВыражениеСВысотой, ОшибкаИнтерполяции> выражение = разобрать_интерполяцию(внутреннее, п_.глубина + 1);
+        if (!выражение) {
+            п_.отказать(std::move(выражение.ошибка().сообщение));
+            п_.ошибка_фатальна = выражение.ошибка().фатальна;
+            return false;
+        }
+        высота_ = std::max(высота_, выражение->высота);
+        части_.push_back(узел::часть_выражение(std::move(выражение->узел)));
+        return true;
+    }
+
+    Парсер& п_;
+    const Токен& литерал_;
+    std::string_view текст_;
+    std::string буфер_;
+    std::vector<ЧастьИнтерполяции> части_;
+    std::size_t высота_ = 0;
+};
+
+}  // namespace
+
+ВыражениеСВысотой разобрать_текстовый_литерал(Парсер& п, const Токен& литерал) {
+    if (литерал.текст.find_first_of("$%") == std::string::npos) return {узел::текст(литерал.текст), 0};
+    return РазборИнтерполяции(п, литерал).разобрать();
+}
+
+Итог<ВыражениеСВысотой, ОшибкаИнтерполяции> разобрать_интерполяцию(std::string_view текст, std::size_t глубина) {
+    auto ошибка_в_выражении = [&](const std::string& сообщение, bool фатальна) {
+        return неудача(ОшибкаИнтерполяции{
+            "ошибка в выражении интерполяции " + в_кавычках_интерполяции(текст) + ": " + сообщение, фатальна});
+    };
+    ТокеныИлиОшибка токены = лексический_анализ_текста(текст);
+    if (!токены) return ошибка_в_выражении(токены.ошибка().сообщение, false);
+    Парсер п(std::move(токены).значение());
+    п.глубина = глубина;
+    if (глубина > наибольшая_глубина_вложенности) вместить(п, 0);
+    ВыражениеСВысотой выражение = п.сбой() ? ВыражениеСВысотой{} : разобрать_выражение(п);
+    if (п.сбой()) return ошибка_в_выражении(п.ошибка->сообщение, п.ошибка_фатальна);
+    if (!п.проверить(ВидТокена::КонецФайла)) {
+        return неудача(ОшибкаИнтерполяции{"лишние символы после выражения в интерполяции " +
+                                              в_кавычках_интерполяции(текст) +
+                                              " — ожидался конец выражения перед закрывающей '}'",
+                                          false});
+    }
+    return выражение;
+}
+
+}  // namespace плома

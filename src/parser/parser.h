@@ -1,0 +1,161 @@
+// The parser of Плома: a hand-written recursive descent over the token list of one file, building the
+// syntax tree of ast.h. This header holds what its callers need: the parser state `Парсер` with its
+// token cursor, the parse error, the text edits (`Правка`) recorded for the word-syntax converter,
+// and the entry `разобрать_программу`, which ends with the index-rewrite pass.
+//
+// Inside the parser the first error is kept in the state and every routine returns as soon as it is
+// set, so routines return plain nodes and stay cheap in stack; the entry turns the state into a
+// result-or-error value. Nesting is bounded by `наибольшая_глубина_вложенности`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "common/result.h"
+#include "parser/ast.h"
+#include "parser/tokens.h"
+
+namespace плома {
+
+// A parse error at the line and column of the token where it was detected.
+struct ОшибкаПарсера {
+    std::string сообщение;
+    std::uint64_t строка = 1;
+    std::uint64_t столбец = 1;
+
+    friend bool operator==(const ОшибкаПарсера&, const ОшибкаПарсера&) = default;
+};
+
+// One text edit for the word-syntax converter; tokens are named by their index in `Парсер::токены`.
+// The kinds have no default member initialisers, so that Правка stays default-constructible; their
+// value-initialised fields are zero.
+struct Правка {
+    struct ЗаменитьТокен {
+        std::uint64_t токен;
+        std::string текст;
+        bool убрать_пробелы_перед;
+        bool пробел_после;
+        bool отмеченная;  // skipped by the converter variants that skip marked edits
+        friend bool operator==(const ЗаменитьТокен&, const ЗаменитьТокен&) = default;
+    };
+    struct УдалитьТокен {
+        std::uint64_t токен;
+        bool с_пробелами_после;
+        friend bool operator==(const УдалитьТокен&, const УдалитьТокен&) = default;
+    };
+    // Inserts `текст` ("{}(" with a function name) before the first token of a construct.
+    struct ОткрытьВызов {
+        std::uint64_t токен;
+        std::string текст;
+        std::uint64_t охват;  // index of the construct's last token minus that of its first
+        friend bool operator==(const ОткрытьВызов&, const ОткрытьВызов&) = default;
+    };
+    // Inserts `текст` (")") after the last token of a construct.
+    struct ЗакрытьВызов {
+        std::uint64_t токен;
+        std::string текст;
+        std::uint64_t охват;
+        friend bool operator==(const ЗакрытьВызов&, const ЗакрытьВызов&) = default;
+    };
+    struct ОдинПробелПосле {
+        std::uint64_t токен;
+        friend bool operator==(const ОдинПробелПосле&, const ОдинПробелПосле&) = default;
+    };
+    // A list in angle brackets to be written with "из" and "и".
+    struct УгловыеСкобки {
+        std::vector<std::uint64_t> запятые;
+        std::uint64_t открывающая;
+        std::uint64_t закрывающая;
+        bool в_объявлении;
+        friend bool operator==(const УгловыеСкобки&, const УгловыеСкобки&) = default;
+    };
+
+    using Вид = std::variant<ЗаменитьТокен, УдалитьТокен, ОткрытьВызов, ЗакрытьВызов, ОдинПробелПосле, УгловыеСкобки>;
+    Вид вид;
+
+    friend bool operator==(const Правка&, const Правка&) = default;
+};
+
+// The state of one parse of one file (or of one embedded interpolation expression).
+struct Парсер {
+    std::vector<ТокенСПозицией> токены;  // ends with the only КонецФайла
+    std::size_t позиция = 0;              // never past the КонецФайла
+    std::vector<std::uint64_t> запятые;   // commas between generic parameters not yet taken by an edit
+    std::vector<Правка> правки;
+    bool записывать_правки = false;
+    bool в_типе_возврата = false;
+    bool в_типовых_аргументах = false;
+    bool родительный_падеж = false;      // one-shot: the next type may be a genitive word
+    bool перенос_вместо_скобки = false;  // one-shot: taken by the "{" of an else block
+
+    // The first error ends the parse; a fatal one (the nesting limit) is not dropped by a trial.
+    std::optional<ОшибкаПарсера> ошибка;
+    bool ошибка_фатальна = false;
+    // Nesting level of the construct being parsed (see Вложение).
+    std::size_t глубина = 0;
+    // Positions of the "<" of call trials that failed: a trial fails the same way wherever it is
+    // retried, so failed trials are never repeated and nested trials cannot make parsing exponential.
+    std::unordered_set<std::size_t> неудачные_пробы;
+
+    // The token list must end with its only КонецФайла.
+    explicit Парсер(std::vector<ТокенСПозицией> токены, bool записывать_правки = false);
+
+    // Cursor.
+    const ТокенСПозицией& текущий() const { return токены[позиция]; }
+    ВидТокена вид() const { return токены[позиция].токен.вид; }
+    bool проверить(ВидТокена вид_) const { return вид() == вид_; }
+    bool проверить_токен(const Токен& образец) const { return текущий().токен == образец; }
+    void продвинуться() {
+        if (позиция + 1 < токены.size()) ++позиция;
+    }
+    Токен следующий_токен();
+    bool принять(ВидТокена вид_) {
+        if (!проверить(вид_)) return false;
+        продвинуться();
+        return true;
+    }
+    bool принять_токен(const Токен& образец);
+    // Consumes the expected token, or records "{}: ожидалось {}, но встретилось {}" and returns false.
+    bool ожидать(ВидТокена вид_, std::string_view контекст);
+    bool ожидать_токен(const Токен& образец, std::string_view контекст);
+    // The name's text, or "" after recording "{}: ожидалось имя, встретилось {}".
+    std::string ожидать_имя(std::string_view контекст);
+    // The token after the current one; the last token when the current one is the last.
+    const ТокенСПозицией& заглянуть_вперёд(std::size_t шагов = 1) const {
+        const std::size_t индекс = позиция + шагов;
+        return токены[индекс < токены.size() ? индекс : токены.size() - 1];
+    }
+
+    // Errors.
+    ОшибкаПарсера ошибка_на_текущем_токене(std::string сообщение) const;
+    // Records the error at the current token unless one is already recorded.
+    void отказать(std::string сообщение);
+    bool сбой() const { return ошибка.has_value(); }
+
+    // Edit recording; nothing is kept while `записывать_правки` is off.
+    void записать_правку(Правка правка) {
+        if (записывать_правки) правки.push_back(std::move(правка));
+    }
+    // The same for one kind, built in place.
+    template <class Вид>
+    void записать_правку(Вид вид) {
+        if (записывать_правки) правки.emplace_back().вид.template emplace<Вид>(std::move(вид));
+    }
+    void записать_правку_текста(std::size_t токен, std::string текст);
+    void записать_правку_символа(std::size_t токен, char символ);
+    // A symbolic binary operator rewritten into a call of `имя` over the tokens первый..последний.
+    void записать_правку_вызова(std::string_view имя, std::size_t первый, std::span<const std::size_t> операторы,
+                                std::size_t последний);
+};
+
+// Parses the whole token list into the file's declarations, then runs the index-rewrite pass over them.
+Итог<std::vector<Объявление>, ОшибкаПарсера> разобрать_программу(Парсер& парсер);
+
+}  // namespace плома
