@@ -1,0 +1,26 @@
+// Function and method bodies: the parameter scope, the current return type and structure, the body
+// check and the syntactic rule that a body with a return type returns a value on every path.
+#pragma once
+
+#include <string_view>
+
+#include "semantic/analyser.h"
+
+namespace плома {
+
+// Checks a function body; on success the analyser's function-local state is as it was.
+ИтогПроверки проверить_функцию(СемантическийАнализатор& анализатор, const ОбъявлениеФункции& функция);
+
+// Checks the body of a method of structure `структура` (`это` is that structure; its private
+// members are reachable).
+ИтогПроверки проверить_метод(СемантическийАнализатор& анализатор, std::string_view структура,
+                             const ОбъявлениеФункции& метод);
+
+// Whether the statement returns a value on every path: `вернуть` with a value; `если` with `иначе`
+// whose both branches hold such a statement; `пока да` whose body has no break leaving it.
+bool всегда_возвращает(const Оператор& оператор);
+
+// Whether the statement holds a `прервать` that leaves the loop around it (nested loops keep theirs).
+bool содержит_прервать(const Оператор& оператор);
+
+}  // namespace плома
