@@ -150,4 +150,14 @@ bool возвращает_новый_текст(const Блок& блок) {
     return std::move(сбор).итог();
 }
 
+bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
+                       std::string_view контракт) {
+    const std::vector<std::string>* контракты = анализатор.контракты_структур.найти(структура);
+    if (!контракты) return false;
+    for (const std::string& к : *контракты) {
+        if (к == контракт) return true;
+    }
+    return false;
+}
+
 }  // namespace плома

@@ -203,6 +203,11 @@ struct СемантическийАнализатор {
 // The innermost entry of the name, or null.
 const СведенияОПеременной* найти_переменную(const std::vector<ОбластьВидимости>& области, std::string_view имя);
 
+// Whether the structure was declared with the contract in its list (conformance itself is checked
+// once, by the program pass).
+bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
+                       std::string_view контракт);
+
 void открыть_область(СемантическийАнализатор& анализатор);
 void закрыть_область(СемантическийАнализатор& анализатор);
 

@@ -87,16 +87,6 @@ enum class Происхождение : std::uint8_t { ГлавныйФайл, �
                            {имя, н, структура, контракт}));
 }
 
-bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
-                       std::string_view контракт) {
-    const std::vector<std::string>* контракты = анализатор.контракты_структур.найти(структура);
-    if (!контракты) return false;
-    for (const std::string& к : *контракты) {
-        if (к == контракт) return true;
-    }
-    return false;
-}
-
 // One argument against one parameter of a function: a structure for a contract parameter must
 // declare the contract; every other pair follows the argument rule.
 [[gnu::noinline]] ИтогПроверки проверить_аргумент_функции(const СемантическийАнализатор& анализатор,

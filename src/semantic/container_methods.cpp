@@ -41,16 +41,6 @@ namespace {
 
 Неудача<ОшибкаСемантики> передать(ИтогПроверки&& итог) { return неудача(std::move(итог).ошибка()); }
 
-bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
-                       std::string_view контракт) {
-    const std::vector<std::string>* контракты = анализатор.контракты_структур.найти(структура);
-    if (!контракты) return false;
-    for (const std::string& к : *контракты) {
-        if (к == контракт) return true;
-    }
-    return false;
-}
-
 // The value of Список.добавить: a structure for a list of contract values must declare the
 // contract; everything else is the strict type check.
 ИтогПроверки проверить_добавляемое(const СемантическийАнализатор& анализатор, const Тип& элемент, const Тип& значение) {

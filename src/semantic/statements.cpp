@@ -73,16 +73,6 @@ bool принимается(const Тип& ожидался, const Тип& пол
     return это_неизвестен(получен) || равны_типы(ожидался, получен);
 }
 
-bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
-                       std::string_view контракт) {
-    const std::vector<std::string>* контракты = анализатор.контракты_структур.найти(структура);
-    if (!контракты) return false;
-    for (const std::string& к : *контракты) {
-        if (к == контракт) return true;
-    }
-    return false;
-}
-
 // An index of a target or an indexed read must be an integer kind or unknown.
 ИтогПроверки проверить_индекс(СемантическийАнализатор& анализатор, const Выражение& индекс) {
     ИтогТипа тип = тип_выражения(анализатор, индекс);
