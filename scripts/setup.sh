@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up of the Плома toolchain on Debian 12: installs what is missing, builds, then
-#   example — compiles and runs examples/привет.код;
+#   example — shows examples/привет.код in word syntax, then compiles and runs it;
 #   test    — runs every test: unit and golden cases, the same under Address/UndefinedBehavior-
 #             Sanitizer, and a short run of each fuzzer.
 set -euo pipefail
@@ -26,7 +26,9 @@ cmake --build build -j "$jobs"
 
 case "$mode" in
   example)
-    cd examples && ../build/bin/запустить привет.код
+    cd examples
+    ../build/bin/запустить --в-русский привет.код
+    ../build/bin/запустить привет.код
     ;;
   test)
     ctest --test-dir build -j "$jobs" --output-on-failure
