@@ -1,19 +1,25 @@
-// The lexer. One pass over the scalar values with one character of look-ahead; positions are kept
-// as the characters are consumed. ASCII and the Russian alphabet take fast paths; every other
-// character is classified by ICU (White_Space, Alphabetic, and the numeric general categories).
+// The lexer. One pass over the scalar values with one character of look-ahead. The position lives in
+// the pass as the line and the index of that line's last line feed, so an ordinary character costs no
+// bookkeeping and a token's column is a subtraction. Characters below U+0800 (ASCII and Cyrillic among
+// them) are classified through a table worked out once; others ask ICU (White_Space, Alphabetic and
+// the numeric general categories). A name is encoded to UTF-8 while it is scanned and checked against
+// the keywords in that form; every token is built once, in place in the token array.
 #include "parser/lexer.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "parser/large_pages.h"
 #include "parser/utf8.h"
 
 namespace плома {
@@ -49,209 +55,320 @@ bool это_числовой(char32_t с) {
     }
 }
 
-bool начинает_имя(char32_t с) { return с == '_' || это_буквенный(с); }
-bool продолжает_имя(char32_t с) {
-    if (с < 0x80) return с == '_' || это_ascii_буква(с) || это_ascii_цифра(с);
-    return это_русская_буква(с) || это_буквенный(с) || это_числовой(с);
+// What a character can be at the start of a token (the low bits), and whether it continues a name.
+enum Класс : std::uint8_t {
+    Прочий,         // punctuation, or a character that starts no token
+    Пробельный,     // White_Space other than the line feed
+    ПереводСтроки,
+    Цифра,          // ASCII digit: starts a number
+    Буква,          // Alphabetic or "_": starts a name
+};
+constexpr std::uint8_t в_имени = 0x80;  // Alphabetic, Numeric or "_"
+constexpr std::uint8_t маска_класса = 0x7F;
+
+std::uint8_t вычислить_класс(char32_t с) {
+    if (с == '\n') return ПереводСтроки;
+    if (это_пробельный(с)) return Пробельный;
+    if (это_ascii_цифра(с)) return Цифра | в_имени;
+    if (с == '_' || это_буквенный(с)) return Буква | в_имени;
+    return это_числовой(с) ? Прочий | в_имени : Прочий;
+}
+
+// The classes of ASCII and of every character with a two-byte UTF-8 form (Cyrillic among them), worked
+// out once by the same predicates, so that usual text costs one look-up per character.
+constexpr char32_t предел_таблицы = 0x800;
+using ТаблицаКлассов = std::array<std::uint8_t, предел_таблицы>;
+
+const ТаблицаКлассов& таблица_классов() {
+    static const ТаблицаКлассов таблица = [] {
+        ТаблицаКлассов т{};
+        for (char32_t с = 0; с < предел_таблицы; ++с) т[с] = вычислить_класс(с);
+        return т;
+    }();
+    return таблица;
+}
+
+// Bytes of the character's UTF-8 form; a value that is not a scalar value is written as U+FFFD.
+std::size_t байт_в_utf8(char32_t с) {
+    if (с < 0x80) return 1;
+    if (с < 0x800) return 2;
+    if (с < 0x10000 || с > последний_символ_юникода) return 3;
+    return 4;
 }
 
 struct КлючевоеСлово {
-    std::string_view слово;
+    std::string_view слово;  // UTF-8
     ВидТокена вид;
     bool логическое = false;
 };
 
-// Every keyword begins with a lower-case Russian letter (U+0430..U+044F), so the words are grouped by
-// that letter and an identifier is compared only with the few words of its own letter.
-class ТаблицаКлючевыхСлов {
-public:
-    ТаблицаКлючевыхСлов() {
-        using В = ВидТокена;
-        const КлючевоеСлово слова[] = {
-            {"функция", В::Функция}, {"структура", В::Структура}, {"внешняя", В::Внешняя}, {"как", В::Как},
-            {"контракт", В::Контракт}, {"подключить", В::Подключить}, {"если", В::Если}, {"иначе", В::Иначе},
-            {"для", В::Для}, {"каждого", В::Каждого}, {"в", В::В}, {"пока", В::Пока}, {"вернуть", В::Вернуть},
-            {"публично", В::Публично}, {"приватно", В::Приватно}, {"результат", В::Результат},
-            {"успех", В::Успех}, {"ошибка", В::Ошибка}, {"слабая", В::Слабая}, {"неизменно", В::Неизменно},
-            {"ссылка", В::Ссылка}, {"параллельно", В::Параллельно}, {"детерминировано", В::Детерминировано},
-            {"канал", В::Канал}, {"это", В::Это}, {"прервать", В::Прервать}, {"продолжить", В::Продолжить},
-            {"конец", В::Конец}, {"из", В::Из}, {"целое", В::Целое}, {"целое8", В::Целое8},
-            {"целое16", В::Целое16}, {"целое32", В::Целое32}, {"целое64", В::Целое64},
-            {"беззнак8", В::Беззнак8}, {"беззнак16", В::Беззнак16}, {"беззнак32", В::Беззнак32},
-            {"беззнак64", В::Беззнак64}, {"дробное", В::Дробное}, {"дробное32", В::Дробное32},
-            {"дробное64", В::Дробное64}, {"текст", В::Текст}, {"верно", В::Верно}, {"и", В::И},
-            {"или", В::Или}, {"не", В::Не}, {"меньше", В::Меньше}, {"больше", В::Больше},
-            {"да", В::ВерноЛит, true}, {"нет", В::ВерноЛит, false}, {"неуказано", В::НеуказаноЛит},
-        };
-        for (const КлючевоеСлово& к : слова) {
-            std::size_t буква = номер_буквы(к.слово);
-            начала_[буква + 1]++;
-        }
-        for (std::size_t i = 1; i < начала_.size(); ++i) начала_[i] += начала_[i - 1];
-        std::array<std::size_t, число_букв> заполнено{};
-        for (const КлючевоеСлово& к : слова) {
-            std::size_t буква = номер_буквы(к.слово);
-            слова_[начала_[буква] + заполнено[буква]++] = к;
-        }
-    }
+using В = ВидТокена;
+constexpr КлючевоеСлово ключевые_слова[] = {
+    {"функция", В::Функция}, {"структура", В::Структура}, {"внешняя", В::Внешняя}, {"как", В::Как},
+    {"контракт", В::Контракт}, {"подключить", В::Подключить}, {"если", В::Если}, {"иначе", В::Иначе},
+    {"для", В::Для}, {"каждого", В::Каждого}, {"в", В::В}, {"пока", В::Пока}, {"вернуть", В::Вернуть},
+    {"публично", В::Публично}, {"приватно", В::Приватно}, {"результат", В::Результат},
+    {"успех", В::Успех}, {"ошибка", В::Ошибка}, {"слабая", В::Слабая}, {"неизменно", В::Неизменно},
+    {"ссылка", В::Ссылка}, {"параллельно", В::Параллельно}, {"детерминировано", В::Детерминировано},
+    {"канал", В::Канал}, {"это", В::Это}, {"прервать", В::Прервать}, {"продолжить", В::Продолжить},
+    {"конец", В::Конец}, {"из", В::Из}, {"целое", В::Целое}, {"целое8", В::Целое8},
+    {"целое16", В::Целое16}, {"целое32", В::Целое32}, {"целое64", В::Целое64},
+    {"беззнак8", В::Беззнак8}, {"беззнак16", В::Беззнак16}, {"беззнак32", В::Беззнак32},
+    {"беззнак64", В::Беззнак64}, {"дробное", В::Дробное}, {"дробное32", В::Дробное32},
+    {"дробное64", В::Дробное64}, {"текст", В::Текст}, {"верно", В::Верно}, {"и", В::И},
+    {"или", В::Или}, {"не", В::Не}, {"меньше", В::Меньше}, {"больше", В::Больше},
+    {"да", В::ВерноЛит, true}, {"нет", В::ВерноЛит, false}, {"неуказано", В::НеуказаноЛит},
+};
+constexpr std::size_t число_ключевых_слов = std::size(ключевые_слова);
 
-    // The keyword for a complete identifier whose first character is `первый`, or nullptr.
-    const КлючевоеСлово* найти(char32_t первый, std::string_view имя) const {
-        if (первый < 0x430 || первый > 0x44F) return nullptr;
-        const std::size_t буква = первый - 0x430;
-        for (std::size_t i = начала_[буква]; i < начала_[буква + 1]; ++i)
-            if (слова_[i].слово == имя) return &слова_[i];
-        return nullptr;
-    }
+// Every keyword is made of lower-case Russian letters (U+0430..U+044F, two bytes each) and ASCII
+// digits, begins with a letter and is at most 30 bytes long. The words are grouped by first letter
+// and length in bytes: a name is compared with the at most three words of its own group, and most
+// names fall into an empty one.
+constexpr char32_t первая_буква_слов = 0x430;
+constexpr std::size_t число_букв = 32;
+constexpr std::size_t наибольшая_длина_слова = 30;
+constexpr std::size_t число_групп = число_букв * (наибольшая_длина_слова + 1);
 
-private:
-    static constexpr std::size_t число_букв = 32;
-    static constexpr std::size_t число_слов = 51;
+constexpr char32_t первая_буква(std::string_view слово) {
+    return (char32_t(static_cast<std::uint8_t>(слово[0]) & 0x1F) << 6) | (static_cast<std::uint8_t>(слово[1]) & 0x3F);
+}
 
-    // The first letter of a keyword from its two UTF-8 bytes (U+0430..U+044F are D0 B0..D0 BF, D1 80..D1 8F).
-    static std::size_t номер_буквы(std::string_view слово) {
-        const auto б0 = static_cast<unsigned char>(слово[0]), б1 = static_cast<unsigned char>(слово[1]);
-        const char32_t с = (char32_t(б0 & 0x1F) << 6) | (б1 & 0x3F);
-        return с - 0x430;
-    }
+constexpr std::size_t группа_слова(char32_t первый, std::size_t байт) {
+    return (первый - первая_буква_слов) * (наибольшая_длина_слова + 1) + байт;
+}
 
-    std::array<std::size_t, число_букв + 1> начала_{};
-    std::array<КлючевоеСлово, число_слов> слова_{};
+// A word padded with zeros to the longest length, compared as four machine words.
+using Заполненное = std::array<std::uint64_t, 4>;
+static_assert(sizeof(Заполненное) >= наибольшая_длина_слова);
+
+struct ГруппыКлючевыхСлов {
+    std::array<std::uint8_t, число_групп + 1> начала{};  // group g holds слова[начала[g] .. начала[g+1])
+    std::array<std::uint8_t, число_ключевых_слов> слова{};
+    std::array<Заполненное, число_ключевых_слов> заполненные{};  // by the words' own order
 };
 
-const ТаблицаКлючевыхСлов& ключевые_слова() {
-    static const ТаблицаКлючевыхСлов таблица;
-    return таблица;
+constexpr ГруппыКлючевыхСлов группы_ключевых_слов = [] {
+    ГруппыКлючевыхСлов г;
+    for (const КлючевоеСлово& к : ключевые_слова) ++г.начала[группа_слова(первая_буква(к.слово), к.слово.size()) + 1];
+    for (std::size_t i = 1; i < г.начала.size(); ++i) г.начала[i] += г.начала[i - 1];
+    std::array<std::uint8_t, число_групп> заполнено{};
+    for (std::size_t i = 0; i < число_ключевых_слов; ++i) {
+        const std::string_view слово = ключевые_слова[i].слово;
+        const std::size_t группа = группа_слова(первая_буква(слово), слово.size());
+        г.слова[г.начала[группа] + заполнено[группа]++] = static_cast<std::uint8_t>(i);
+        std::array<char, sizeof(Заполненное)> байты{};
+        for (std::size_t k = 0; k < слово.size(); ++k) байты[k] = слово[k];
+        г.заполненные[i] = std::bit_cast<Заполненное>(байты);
+    }
+    return г;
+}();
+
+static_assert([] {
+    for (const КлючевоеСлово& к : ключевые_слова) {
+        if (к.слово.size() < 2 || к.слово.size() > наибольшая_длина_слова) return false;
+        const char32_t первый = первая_буква(к.слово);
+        if (первый < первая_буква_слов || первый >= первая_буква_слов + число_букв) return false;
+    }
+    return true;
+}());
+
+// The keyword spelled by a complete name of `байт` bytes whose first character is `первый`, or nullptr.
+// `имя` holds the name's UTF-8 form followed by zeros up to its size.
+const КлючевоеСлово* найти_ключевое_слово(char32_t первый, std::size_t байт, const char* имя) {
+    if (первый < первая_буква_слов || первый >= первая_буква_слов + число_букв || байт > наибольшая_длина_слова)
+        return nullptr;
+    const std::size_t группа = группа_слова(первый, байт);
+    std::size_t i = группы_ключевых_слов.начала[группа];
+    const std::size_t конец = группы_ключевых_слов.начала[группа + 1];
+    if (i == конец) return nullptr;
+    Заполненное слова;
+    std::memcpy(слова.data(), имя, sizeof слова);
+    for (; i < конец; ++i) {
+        const std::size_t номер = группы_ключевых_слов.слова[i];
+        const Заполненное& к = группы_ключевых_слов.заполненные[номер];
+        if (((слова[0] ^ к[0]) | (слова[1] ^ к[1]) | (слова[2] ^ к[2]) | (слова[3] ^ к[3])) == 0)
+            return &ключевые_слова[номер];
+    }
+    return nullptr;
+}
+
+// Writes the UTF-8 form of `с` at `п` (U+FFFD for a value that is not a scalar value) and returns the
+// position after it; `п` has room for байт_в_utf8(с) bytes.
+char* записать_utf8(char* п, char32_t с) {
+    if (с < 0x80) {
+        *п++ = static_cast<char>(с);
+        return п;
+    }
+    if (с < 0x800) {
+        *п++ = static_cast<char>(0xC0 | (с >> 6));
+        *п++ = static_cast<char>(0x80 | (с & 0x3F));
+        return п;
+    }
+    if (с > последний_символ_юникода || (с >= 0xD800 && с <= 0xDFFF)) с = 0xFFFD;
+    if (с < 0x10000) {
+        *п++ = static_cast<char>(0xE0 | (с >> 12));
+    } else {
+        *п++ = static_cast<char>(0xF0 | (с >> 18));
+        *п++ = static_cast<char>(0x80 | ((с >> 12) & 0x3F));
+    }
+    *п++ = static_cast<char>(0x80 | ((с >> 6) & 0x3F));
+    *п++ = static_cast<char>(0x80 | (с & 0x3F));
+    return п;
 }
 
 class Проход {
 public:
-    explicit Проход(Лексер& л) : л_(л), с_(л.символы), n_(л.символы.size()) {}
+    explicit Проход(Лексер& л)
+        : л_(л), с_(л.символы.data()), n_(л.символы.size()), и_(л.позиция), строка_(л.строка),
+          перевод_(л.позиция - л.столбец) {}  // may wrap; the column is a difference and comes out right
 
     ТокеныИлиОшибка выполнить() {
         std::vector<ТокенСПозицией> токены;
-        токены.reserve((n_ - std::min(л_.позиция, n_)) / 6 + 16);
+        // Usual code has a token per six characters or more; a denser text grows the array as usual.
+        const std::size_t ожидается = (n_ - std::min(и_, n_)) / 6 + 16;
+        токены.reserve(ожидается);
+        посоветовать_большие_страницы(токены.data(), ожидается * sizeof(ТокенСПозицией));
         for (;;) {
             пропустить_пробелы_и_комментарии();
-            if (л_.позиция >= n_) {
-                ТокенСПозицией конец;
-                конец.токен = токен_вида(ВидТокена::КонецФайла);
-                конец.строка = л_.строка;
-                конец.столбец = л_.столбец;
-                конец.начало = конец.конец = n_;
-                токены.push_back(std::move(конец));
+            if (и_ >= n_) {
+                токены.emplace_back(токен_вида(ВидТокена::КонецФайла), строка_, столбец(), n_, n_);
+                сохранить_состояние();
                 return токены;
             }
-            ТокенСПозицией& т = токены.emplace_back();
-            т.строка = л_.строка;
-            т.столбец = л_.столбец;
-            т.начало = л_.позиция;
-            if (auto ошибка = прочитать_токен(т.токен)) return неудача(std::move(*ошибка));
-            т.конец = л_.позиция;
+            const std::uint64_t строка = строка_, столбец_токена = столбец();
+            const std::size_t начало = и_;
+            ТокенСПозицией& т = токены.emplace_back(ЧтениеТокена{*this}, строка, столбец_токена, начало, начало);
+            if (ошибка_) {
+                сохранить_состояние();
+                return неудача(std::move(*ошибка_));
+            }
+            т.конец = и_;
         }
     }
 
 private:
-    using МожетОшибка = std::optional<ОшибкаЛексера>;
+    // Converts to the token that starts at the current position. The array builds its new element from
+    // this by aggregate initialisation and the readers return their token as a prvalue, so the token is
+    // built straight in the element: neither zeroed first, as emplace_back() would, nor moved. (The
+    // readers spell out every field of a token: -Wextra wants them all.)
+    struct ЧтениеТокена {
+        Проход& проход;
+        operator Токен() const { return проход.прочитать_токен(); }
+    };
 
-    char32_t текущий() const { return с_[л_.позиция]; }
-    bool следующий_есть(char32_t ожидаемый) const {
-        return л_.позиция + 1 < n_ && с_[л_.позиция + 1] == ожидаемый;
+    std::uint64_t столбец() const { return и_ - перевод_; }
+    void сохранить_состояние() {
+        л_.позиция = и_;
+        л_.строка = строка_;
+        л_.столбец = столбец();
+    }
+    bool следующий_есть(char32_t ожидаемый) const { return и_ + 1 < n_ && с_[и_ + 1] == ожидаемый; }
+    // The line feed at index `где` has been consumed.
+    void новая_строка(std::size_t где) {
+        ++строка_;
+        перевод_ = где;
     }
 
-    void взять() {
-        if (с_[л_.позиция++] == '\n') {
-            ++л_.строка;
-            л_.столбец = 1;
-        } else {
-            ++л_.столбец;
-        }
-    }
-    // Consumes `сколько` characters known to hold no line feed.
-    void взять_в_строке(std::size_t сколько) {
-        л_.позиция += сколько;
-        л_.столбец += сколько;
+    // Records the error that ends lexing; returns the empty token a failed reader gives back.
+    Токен отказ(std::string сообщение, std::uint64_t строка, std::uint64_t столбец) {
+        ошибка_ = ОшибкаЛексера{std::move(сообщение), строка, столбец};
+        return Токен{ВидТокена::КонецФайла, false, 0, 0.0, {}, {}};
     }
 
-    ОшибкаЛексера ошибка(std::string сообщение, std::uint64_t строка, std::uint64_t столбец) const {
-        return {std::move(сообщение), строка, столбец};
-    }
+    std::uint8_t класс(char32_t с) const { return с < предел_таблицы ? классы_[с] : вычислить_класс(с); }
 
     void пропустить_пробелы_и_комментарии() {
-        while (л_.позиция < n_) {
-            const char32_t с = текущий();
-            if (это_пробельный(с)) {
-                взять();
-            } else if (с == '/' && следующий_есть('/')) {
-                std::size_t конец = л_.позиция + 2;
-                while (конец < n_ && с_[конец] != '\n') ++конец;
-                взять_в_строке(конец - л_.позиция);
-            } else if (с == '/' && следующий_есть('*')) {
-                взять_в_строке(2);
-                while (л_.позиция < n_) {
-                    if (текущий() == '*' && следующий_есть('/')) {
-                        взять_в_строке(2);
-                        break;
-                    }
-                    взять();
-                }
+        std::size_t и = и_;
+        while (и < n_) {
+            const char32_t с = с_[и];
+            if (с == ' ') {  // the usual case, ahead of the table
+                ++и;
+                continue;
+            }
+            const std::uint8_t к = класс(с) & маска_класса;
+            if (к == Пробельный) {
+                ++и;
+            } else if (к == ПереводСтроки) {
+                новая_строка(и++);
+            } else if (с == '/' && и + 1 < n_ && с_[и + 1] == '/') {
+                // Up to the line feed, which is then ordinary whitespace.
+                и += 2;
+                while (и < n_ && с_[и] != '\n') ++и;
+            } else if (с == '/' && и + 1 < n_ && с_[и + 1] == '*') {
+                и = пропустить_блочный_комментарий(и + 2);
             } else {
-                return;
+                break;
             }
         }
+        и_ = и;
     }
 
-    МожетОшибка прочитать_токен(Токен& т) {
-        const char32_t с = текущий();
-        if (это_ascii_цифра(с)) return прочитать_число(т);
-        if (с == '"') return прочитать_текст(т);
-        if (начинает_имя(с)) {
-            прочитать_имя(т);
-            return std::nullopt;
+    // From the index after "/*" to the index after the first "*/", or to the end of the input.
+    std::size_t пропустить_блочный_комментарий(std::size_t и) {
+        for (; и < n_; ++и) {
+            const char32_t с = с_[и];
+            if (с == '*' && и + 1 < n_ && с_[и + 1] == '/') return и + 2;
+            if (с == '\n') новая_строка(и);
         }
-        if (прочитать_знак(т)) return std::nullopt;
+        return и;
+    }
+
+    // On an error, records it and returns an empty token.
+    Токен прочитать_токен() {
+        const char32_t с = с_[и_];
+        switch (класс(с) & маска_класса) {
+            case Буква: return прочитать_имя();
+            case Цифра: return прочитать_число();
+            default:
+                if (с == '"') return прочитать_текст();
+                if (const ВидТокена вид = прочитать_знак(); вид != ВидТокена::КонецФайла)
+                    return Токен{вид, false, 0, 0.0, {}, {}};
+        }
         std::string сообщение = "неожиданный символ: '";
         дописать_utf8(сообщение, с);
         сообщение += "'";
-        return ошибка(std::move(сообщение), л_.строка, л_.столбец);
+        return отказ(std::move(сообщение), строка_, столбец());
     }
 
     // число = цифры ["." цифры]
-    МожетОшибка прочитать_число(Токен& т) {
-        const std::size_t начало = л_.позиция;
+    Токен прочитать_число() {
+        const std::size_t начало = и_;
         std::size_t конец = начало;
-        while (конец < n_ && это_ascii_цифра(с_[конец])) ++конец;
+        std::int64_t значение = 0;
+        bool переполнение = false;
+        for (; конец < n_ && это_ascii_цифра(с_[конец]); ++конец) {
+            const int d = static_cast<int>(с_[конец] - '0');
+            if (значение > (std::numeric_limits<std::int64_t>::max() - d) / 10) переполнение = true;
+            else значение = значение * 10 + d;
+        }
         const bool дробное = конец + 1 < n_ && с_[конец] == '.' && это_ascii_цифра(с_[конец + 1]);
         if (дробное) {
             ++конец;
             while (конец < n_ && это_ascii_цифра(с_[конец])) ++конец;
         }
-        взять_в_строке(конец - начало);
+        и_ = конец;  // digits and a point hold no line feed
+        if (!дробное) {
+            if (переполнение)
+                return отказ("не удалось разобрать целое число: " + текст_числа(начало, конец), строка_, столбец());
+            return Токен{ВидТокена::ЦелоеЛит, false, значение, 0.0, {}, {}};
+        }
+        const std::string текст = текст_числа(начало, конец);  // short ones stay in the string itself
+        double дробь = 0;
+        const auto [где, код] = std::from_chars(текст.data(), текст.data() + текст.size(), дробь);
+        if (код == std::errc::result_out_of_range && ниже_единицы(текст)) {
+            дробь = 0.0;  // too small for a double: rounds to zero like any other tiny decimal
+        } else if (код != std::errc() || где != текст.data() + текст.size()) {
+            return отказ("не удалось разобрать дробное число: " + текст, строка_, столбец());
+        }
+        return Токен{ВидТокена::ДробноеЛит, false, 0, дробь, {}, {}};
+    }
+
+    // The ASCII characters of a number as text.
+    std::string текст_числа(std::size_t начало, std::size_t конец) const {
         std::string текст(конец - начало, '\0');
         for (std::size_t i = начало; i < конец; ++i) текст[i - начало] = static_cast<char>(с_[i]);
-
-        if (!дробное) {
-            std::int64_t значение = 0;
-            for (char цифра : текст) {
-                const int d = цифра - '0';
-                if (значение > (std::numeric_limits<std::int64_t>::max() - d) / 10)
-                    return ошибка("не удалось разобрать целое число: " + текст, л_.строка, л_.столбец);
-                значение = значение * 10 + d;
-            }
-            т.вид = ВидТокена::ЦелоеЛит;
-            т.целое = значение;
-            return std::nullopt;
-        }
-        double значение = 0;
-        const auto [где, код] = std::from_chars(текст.data(), текст.data() + текст.size(), значение);
-        if (код == std::errc::result_out_of_range && ниже_единицы(текст)) {
-            значение = 0.0;  // too small for a double: rounds to zero like any other tiny decimal
-        } else if (код != std::errc() || где != текст.data() + текст.size()) {
-            return ошибка("не удалось разобрать дробное число: " + текст, л_.строка, л_.столбец);
-        }
-        т.вид = ВидТокена::ДробноеЛит;
-        т.дробное = значение;
-        return std::nullopt;
+        return текст;
     }
 
     static bool ниже_единицы(std::string_view текст) {
@@ -263,75 +380,122 @@ private:
     }
 
     // текст = '"' { символ | "\" символ } '"'
-    МожетОшибка прочитать_текст(Токен& т) {
-        const std::uint64_t строка = л_.строка, столбец = л_.столбец;
-        взять_в_строке(1);
-        std::string текст;
-        std::vector<std::uint32_t> доллары;
+    // The first pass finds the closing quote, counts lines and bounds the text's size; the second one
+    // writes the text with its escapes resolved.
+    Токен прочитать_текст() {
+        const std::uint64_t строка = строка_, столбец_кавычки = столбец();
+        const std::size_t начало = и_ + 1;
+        std::size_t и = начало;
+        std::size_t байт = 0;
+        bool есть_экранирование = false;
         for (;;) {
-            if (л_.позиция >= n_) return ошибка("незакрытый текстовый литерал", строка, столбец);
-            const char32_t с = текущий();
-            взять();
+            if (и >= n_) {
+                и_ = и;
+                return отказ("незакрытый текстовый литерал", строка, столбец_кавычки);
+            }
+            const char32_t с = с_[и++];
             if (с == '"') break;
+            if (с == '\n') новая_строка(и - 1);
             if (с != '\\') {
-                дописать_utf8(текст, с);
+                байт += байт_в_utf8(с);
                 continue;
             }
-            if (л_.позиция >= n_)
-                return ошибка("незакрытый текстовый литерал (обрыв после \\)", строка, столбец);
-            const char32_t е = текущий();
-            взять();
+            if (и >= n_) {
+                и_ = и;
+                return отказ("незакрытый текстовый литерал (обрыв после \\)", строка, столбец_кавычки);
+            }
+            const char32_t е = с_[и++];
+            if (е == '\n') новая_строка(и - 1);
+            байт += 1 + байт_в_utf8(е);  // at most the backslash and the character
+            есть_экранирование = true;
+        }
+        и_ = и;
+        const std::size_t конец = и - 1;  // the closing quote
+
+        Токен т{ВидТокена::ТекстЛит, false, 0, 0.0, std::string(байт, '\0'), {}};
+        char* const выход = т.текст.data();
+        char* п = выход;
+        if (!есть_экранирование) {
+            for (std::size_t k = начало; k < конец; ++k) п = записать_utf8(п, с_[k]);
+            return т;
+        }
+        for (std::size_t k = начало; k < конец; ++k) {
+            const char32_t с = с_[k];
+            if (с != '\\') {
+                п = записать_utf8(п, с);
+                continue;
+            }
+            const char32_t е = с_[++k];
             switch (е) {
-                case '"': текст += '"'; break;
-                case '\\': текст += '\\'; break;
-                case 'n': текст += '\n'; break;
-                case 'r': текст += '\r'; break;
-                case 't': текст += '\t'; break;
+                case '"': *п++ = '"'; break;
+                case '\\': *п++ = '\\'; break;
+                case 'n': *п++ = '\n'; break;
+                case 'r': *п++ = '\r'; break;
+                case 't': *п++ = '\t'; break;
                 case '$':
-                    доллары.push_back(static_cast<std::uint32_t>(текст.size()));
-                    текст += '$';
+                    т.экранированные_доллары.push_back(static_cast<std::uint32_t>(п - выход));
+                    *п++ = '$';
                     break;
                 default:
-                    текст += '\\';
-                    дописать_utf8(текст, е);
+                    *п++ = '\\';
+                    п = записать_utf8(п, е);
             }
         }
-        т.вид = ВидТокена::ТекстЛит;
-        т.текст = std::move(текст);
-        т.экранированные_доллары = std::move(доллары);
-        return std::nullopt;
+        т.текст.resize(static_cast<std::size_t>(п - выход));
+        return т;
     }
 
     // имя = (буква | "_") { буква | цифра | "_" }
-    void прочитать_имя(Токен& т) {
-        const char32_t первый = текущий();
-        std::size_t конец = л_.позиция + 1;
-        while (конец < n_ && продолжает_имя(с_[конец])) ++конец;
-        std::string имя = в_utf8(std::u32string_view(с_.data() + л_.позиция, конец - л_.позиция));
-        взять_в_строке(конец - л_.позиция);
-        if (const КлючевоеСлово* к = ключевые_слова().найти(первый, имя)) {
-            т.вид = к->вид;
-            т.логическое = к->логическое;
-        } else {
-            т.вид = ВидТокена::Идентификатор;
-            т.текст = std::move(имя);
+    // Read and encoded in one loop into a buffer while the characters are in the table; a name that
+    // outgrows the buffer or goes on with a character beyond the table is finished by the general
+    // loop, and is no keyword.
+    Токен прочитать_имя() {
+        constexpr std::size_t запас = 64;
+        char буфер[запас + 2];
+        std::memset(буфер, 0, sizeof(Заполненное));  // the padding a keyword is compared with
+        // Locals, since the byte stores could alias the members.
+        const std::uint8_t* const классы = классы_;
+        const char32_t* const символы = с_;
+        const std::size_t n = n_, начало = и_;
+        std::size_t конец = начало;
+        std::size_t байт = 0;
+        for (; конец < n && байт < запас; ++конец) {
+            const char32_t с = символы[конец];
+            if (с >= предел_таблицы || !(классы[с] & в_имени)) break;
+            // Both bytes of the two-byte form are written, and the second one is kept only for it.
+            const bool два = с >= 0x80;
+            буфер[байт] = static_cast<char>(два ? 0xC0 | (с >> 6) : с);
+            буфер[байт + 1] = static_cast<char>(0x80 | (с & 0x3F));
+            байт += 1 + два;
         }
+        const bool дальше = конец < n && (байт >= запас || (символы[конец] >= предел_таблицы &&
+                                                              (вычислить_класс(символы[конец]) & в_имени)));
+        if (!дальше) {
+            и_ = конец;  // names hold no line feed
+            const std::string_view имя(буфер, байт);
+            буфер[байт] = 0;  // the loop may have left the second byte of a pair there
+            if (const КлючевоеСлово* к = найти_ключевое_слово(с_[начало], байт, буфер))
+                return Токен{к->вид, к->логическое, 0, 0.0, {}, {}};
+            return Токен{ВидТокена::Идентификатор, false, 0, 0.0, std::string(имя), {}};
+        }
+        Токен т{ВидТокена::Идентификатор, false, 0, 0.0, std::string(буфер, байт), {}};
+        for (; конец < n_ && (класс(с_[конец]) & в_имени); ++конец) дописать_utf8(т.текст, с_[конец]);
+        и_ = конец;
+        return т;
     }
 
-    bool прочитать_знак(Токен& т) {
-        using В = ВидТокена;
-        const char32_t с = текущий();
+    // The kind of the punctuation token here, or КонецФайла when there is none.
+    ВидТокена прочитать_знак() {
+        const char32_t с = с_[и_];
         // One character, or two when the second one matches.
         const auto один_или_два = [&](char32_t второй, В вид_два, В вид_один) {
             const bool два = следующий_есть(второй);
-            взять_в_строке(два ? 2 : 1);
-            т.вид = два ? вид_два : вид_один;
-            return true;
+            и_ += два ? 2 : 1;
+            return два ? вид_два : вид_один;
         };
         const auto один = [&](В вид) {
-            взять_в_строке(1);
-            т.вид = вид;
-            return true;
+            ++и_;
+            return вид;
         };
         switch (с) {
             case '+': return один(В::Плюс);
@@ -359,13 +523,18 @@ private:
             case ',': return один(В::Запятая);
             case ';': return один(В::ТочкаЗапятой);
             case ':': return один(В::Двоеточие);
-            default: return false;
+            default: return В::КонецФайла;
         }
     }
 
     Лексер& л_;
-    std::span<const char32_t> с_;
+    const std::uint8_t* классы_ = таблица_классов().data();
+    const char32_t* с_;
     std::size_t n_;
+    std::size_t и_;           // index of the next character
+    std::uint64_t строка_;
+    std::size_t перевод_;     // index of the last consumed line feed: the column is и_ - перевод_
+    std::optional<ОшибкаЛексера> ошибка_;  // the first error, which ends lexing
 };
 
 }  // namespace

@@ -114,7 +114,7 @@ std::string показать_дробное(double значение) {
     const std::size_t e = запись.find('e');
     std::string знак, цифры;
     for (char с : запись.substr(0, e)) {
-        if (с == '-') знак = "-";
+        if (с == '-') знак.push_back(с);
         else if (с != '.') цифры += с;
     }
     int порядок = 0;

@@ -1,7 +1,11 @@
-// Strict UTF-8 decoding and encoding.
+// Strict UTF-8 decoding and encoding. Decoding first counts the characters (every byte that is not a
+// continuation byte starts one), so the array is allocated once at its final size; runs of ASCII and
+// of two-byte characters (Cyrillic) are then decoded in tight loops of their own.
 #include "parser/utf8.h"
 
 #include <cstdint>
+
+#include "parser/large_pages.h"
 
 namespace плома {
 
@@ -38,28 +42,62 @@ std::size_t декодировать_один(std::string_view б, std::size_t i
     return 0;
 }
 
+// Characters in valid UTF-8: the bytes that are not continuation bytes. Invalid input can decode to
+// no more characters than this, since each decoded character begins at such a byte.
+std::size_t число_начал(std::string_view байты) {
+    std::size_t число = 0;
+    for (const char байт : байты) число += (static_cast<std::uint8_t>(байт) & 0xC0) != 0x80;
+    return число;
+}
+
+// Decodes valid UTF-8 into `выход`, which has room for число_начал(байты) characters; returns the
+// number written, or nothing at the first invalid sequence.
+std::optional<std::size_t> декодировать_в(std::string_view байты, char32_t* выход) {
+    const auto* const начало = reinterpret_cast<const std::uint8_t*>(байты.data());
+    const auto* п = начало;
+    const auto* const конец = п + байты.size();
+    char32_t* в = выход;
+    // Runs of ASCII and runs of two-byte characters (Cyrillic) each in a loop of their own: a loop
+    // predicts well within a run, where one branch per character would not in mixed Russian text.
+    while (п < конец) {
+        while (п < конец && *п < 0x80) *в++ = *п++;
+        while (конец - п >= 2 && (п[0] >= 0xC2) & (п[0] <= 0xDF) & ((п[1] & 0xC0) == 0x80)) {
+            *в++ = (char32_t(п[0] & 0x1F) << 6) | (п[1] & 0x3F);
+            п += 2;
+        }
+        if (п < конец && *п >= 0x80) {
+            char32_t символ;
+            const std::size_t длина = декодировать_один(байты, static_cast<std::size_t>(п - начало), символ);
+            if (длина == 0) return std::nullopt;
+            *в++ = символ;
+            п += длина;
+        }
+    }
+    return static_cast<std::size_t>(в - выход);
+}
+
+// An array of `размер` characters whose contents are about to be overwritten.
+std::u32string массив_символов(std::size_t размер) {
+    std::u32string символы;
+    символы.reserve(размер);
+    посоветовать_большие_страницы(символы.data(), размер * sizeof(char32_t));
+    символы.resize(размер);
+    return символы;
+}
+
 }  // namespace
 
 std::optional<std::u32string> декодировать_utf8(std::string_view байты) {
-    std::u32string символы;
-    символы.resize(байты.size());  // never more characters than bytes
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < байты.size();) {
-        if (static_cast<std::uint8_t>(байты[i]) < 0x80) {
-            символы[n++] = static_cast<char32_t>(байты[i++]);
-            continue;
-        }
-        char32_t символ;
-        const std::size_t длина = декодировать_один(байты, i, символ);
-        if (длина == 0) return std::nullopt;
-        символы[n++] = символ;
-        i += длина;
-    }
-    символы.resize(n);
+    std::u32string символы = массив_символов(число_начал(байты));
+    const std::optional<std::size_t> записано = декодировать_в(байты, символы.data());
+    if (!записано) return std::nullopt;
+    символы.resize(*записано);
     return символы;
 }
 
 std::u32string декодировать_utf8_с_заменой(std::string_view байты) {
+    // Texts are almost always valid: decode them on the fast path, and replace only when that fails.
+    if (auto символы = декодировать_utf8(байты)) return std::move(*символы);
     std::u32string символы;
     символы.reserve(байты.size());
     for (std::size_t i = 0; i < байты.size();) {
