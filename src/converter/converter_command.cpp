@@ -16,34 +16,13 @@
 
 #include "common/result.h"
 #include "converter/converter.h"
-#include "parser/utf8.h"
+#include "parser/source_text.h"
 
 namespace плома {
 
 namespace {
 
 std::string описание_ошибки(int номер) { return std::error_code(номер, std::generic_category()).message(); }
-
-Итог<std::string, std::string> прочитать_файл(const std::string& путь) {
-    const int файл = ::open(путь.c_str(), O_RDONLY | O_CLOEXEC);
-    if (файл < 0) return неудача(описание_ошибки(errno));
-    std::string байты;
-    char буфер[1 << 16];
-    for (;;) {
-        const ssize_t прочитано = ::read(файл, буфер, sizeof буфер);
-        if (прочитано == 0) break;
-        if (прочитано < 0) {
-            if (errno == EINTR) continue;
-            const int номер = errno;
-            ::close(файл);
-            return неудача(описание_ошибки(номер));
-        }
-        байты.append(буфер, static_cast<std::size_t>(прочитано));
-    }
-    ::close(файл);
-    if (!это_верный_utf8(байты)) return неудача(std::string("stream did not contain valid UTF-8"));
-    return байты;
-}
 
 Итог<void, int> записать_всё(int файл, std::string_view текст) {
     while (!текст.empty()) {
@@ -117,7 +96,7 @@ int выполнить_команду_конвертера(std::span<const std::
 
     bool были_ошибки = false;
     for (const std::string& путь : файлы) {
-        auto текст = прочитать_файл(путь);
+        auto текст = прочитать_текст_файла(путь);
         if (!текст) {
             ошибки << путь << ": не удалось прочитать: " << текст.ошибка() << '\n' << std::flush;
             были_ошибки = true;

@@ -14,41 +14,16 @@
 #include <variant>
 
 #include "converter/converter.h"
+#include "parser/character_classes.h"
 #include "parser/utf8.h"
 
 namespace плома {
 
 namespace {
 
-constexpr char32_t последний_символ_юникода = 0x10FFFF;
-
 bool это_пробел_или_таб(char32_t с) { return с == U' ' || с == U'\t'; }
 
-// The Unicode White_Space property.
-bool это_пробельный(char32_t с) {
-    if (с < 0x80) return с == ' ' || (с >= '\t' && с <= '\r');
-    if (с < 0x1680) return с == 0x85 || с == 0xA0;
-    return с <= последний_символ_юникода && u_isUWhiteSpace(static_cast<UChar32>(с));
-}
-
-bool это_ascii_буква(char32_t с) { return (с >= 'a' && с <= 'z') || (с >= 'A' && с <= 'Z'); }
-
-bool это_буквенный(char32_t с) {
-    if (с < 0x80) return это_ascii_буква(с);
-    return с <= последний_символ_юникода && u_isUAlphabetic(static_cast<UChar32>(с));
-}
-
-bool это_буквенно_цифровой(char32_t с) {
-    if (с < 0x80) return это_ascii_буква(с) || (с >= '0' && с <= '9');
-    if (это_буквенный(с)) return true;
-    if (с > последний_символ_юникода) return false;
-    switch (u_charType(static_cast<UChar32>(с))) {
-        case U_DECIMAL_DIGIT_NUMBER:
-        case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER: return true;
-        default: return false;
-    }
-}
+bool это_буквенно_цифровой(char32_t с) { return это_буквенный(с) || это_числовой(с); }
 
 bool начинает_имя(char32_t с) { return с == '_' || это_буквенный(с); }
 bool продолжает_имя(char32_t с) { return с == '_' || это_буквенно_цифровой(с); }

@@ -1,41 +1,12 @@
 // Reading and lexing one source file. System errors are shown as the C library describes them.
 #include "main/source_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
+#include "parser/source_text.h"
 #include "parser/utf8.h"
 
 namespace плома {
-
-namespace {
-
-std::string описание_ошибки(int номер) { return std::error_code(номер, std::generic_category()).message(); }
-
-// The whole file, or the errno of the failing call.
-Итог<std::string, int> прочитать_байты(const std::string& путь) {
-    const int файл = ::open(путь.c_str(), O_RDONLY | O_CLOEXEC);
-    if (файл < 0) return неудача(errno);
-    std::string байты;
-    char буфер[1 << 16];
-    for (;;) {
-        const ssize_t прочитано = ::read(файл, буфер, sizeof буфер);
-        if (прочитано == 0) break;
-        if (прочитано < 0) {
-            if (errno == EINTR) continue;
-            const int номер = errno;
-            ::close(файл);
-            return неудача(номер);
-        }
-        байты.append(буфер, static_cast<std::size_t>(прочитано));
-    }
-    ::close(файл);
-    return байты;
-}
-
-}  // namespace
 
 Итог<std::filesystem::path, std::string> канонический_путь(std::string_view путь) {
     std::error_code код;
@@ -53,11 +24,9 @@ std::filesystem::path папка_файла(const std::filesystem::path& кан�
 
 Итог<std::string, std::string> прочитать_исходник(std::string_view путь) {
     const std::string путь_текстом(путь);
-    auto байты = прочитать_байты(путь_текстом);
-    if (!байты) return неудача("Не удалось прочитать файл '" + путь_текстом + "': " + описание_ошибки(байты.ошибка()));
-    if (!это_верный_utf8(*байты))
-        return неудача("Не удалось прочитать файл '" + путь_текстом + "': stream did not contain valid UTF-8");
-    return std::move(байты).значение();
+    auto текст = прочитать_текст_файла(путь_текстом);
+    if (!текст) return неудача("Не удалось прочитать файл '" + путь_текстом + "': " + текст.ошибка());
+    return std::move(текст).значение();
 }
 
 std::string текст_ошибки_лексера(std::string_view путь, const ОшибкаЛексера& ошибка) {

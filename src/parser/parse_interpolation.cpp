@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "parser/character_classes.h"
 #include "parser/grammar.h"
 #include "parser/lexer.h"
 
@@ -32,15 +33,6 @@ struct СимволUtf8 {
 }
 
 bool это_ascii_буква(char32_t с) { return (с >= 'a' && с <= 'z') || (с >= 'A' && с <= 'Z'); }
-
-bool это_числовой(char32_t с) {
-    switch (u_charType(static_cast<UChar32>(с))) {
-        case U_DECIMAL_DIGIT_NUMBER:
-        case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER: return true;
-        default: return false;
-    }
-}
 
 // Names inside a text: ASCII letters and "_", and above U+00A9 every alphabetic character (and, after
 // the first, every numeric one).
