@@ -1,136 +1,254 @@
-// Front-end throughput: a generated program of realistic shape (structures with fields and methods,
-// contracts, generic functions, functions with nested conditions and loops, arithmetic and logical
-// expressions, calls, indexing, interpolated texts, both the symbolic and the word syntax), split
-// into files of a usual size, is lexed and parsed file by file as module loading does (the parse ends
-// with the index-rewrite pass; each file's tokens are dropped after its parse, the trees are kept).
-// It runs at a given size and at twice that size, each in a child process of its own so that its
-// peak memory is its own, and prints lines/s per phase and in total and the peak resident memory,
-// so that linear growth can be read off.
+// Front-end throughput: lexing, parsing (with the index-rewrite pass) and semantic analysis of a
+// generated program of realistic shape, at a given size and at twice that size.
 //
+// The program is a main file (shared generic structure and functions, the entry `главная`) and
+// modules of a usual size, each importing the next. Every module is a run of numbered groups: a
+// contract, a structure implementing it with a weak field, a private field and a generic method,
+// functions with nested conditions and loops, arithmetic, bitwise and logical expressions, indexing,
+// interpolated texts, results with `?`, contract-typed parameters, built-in calls, Список and
+// Словарь, instances of the shared generics for the group's own types, calls into the previous
+// group (qualified by its module when it lives in one) and one function in the word syntax.
+// The generated program must pass analysis: a failure ends the benchmark with the message.
+//
+// Files are lexed and parsed one at a time as module loading does (each file's tokens dropped after
+// its parse, the trees kept, the imports dropped, every declaration filed with its module prefix and
+// every module's names listed); the whole program is then analysed once, as the driver does.
 // Phases are two tables: per-file phases run in order on each file, whole-program phases then run
-// once on everything the per-file ones left (semantic analysis belongs there).
-// Usage: ploma_bench_frontend [lines] [lines per file] [repetitions]
-//        (defaults: 200000 lines, 1000 lines per file, best of 3)
+// once on everything the per-file ones left. Each phase is timed in processor time, best of all
+// runs. Each size runs in child processes of its own, so the peak memory reported is that size's
+// alone, and the two sizes take turns, so that a busy spell of the machine does not fall on one of
+// them only; the parent prints lines/s per phase and in total, peak memory, and the ratios at the
+// doubled size.
+//
+// Usage: ploma_bench_frontend [lines] [lines per file] [runs per process] [rounds]
+//        (defaults: 200000 lines, 1000 lines per file, 3 runs, 2 rounds; lines per file at least
+//        the lines gives a single-file program)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parser/lexer.h"
 #include "parser/parser.h"
 #include "parser/utf8.h"
+#include "semantic/analyser.h"
+#include "semantic/program.h"
 
 namespace {
 
 using namespace плома;
 
-struct Программа {
+// Shared generics and the entry.
+constexpr std::string_view главный_файл = R"(// Общие обобщения и точка входа.
+структура Пара<К, З> {
+    К ключ;
+    З значение;
+
+    функция ключ_пары(): К {
+        вернуть это.ключ;
+    }
+}
+
+функция наибольший<Т>(Список<Т> элементы, Т начальный): Т {
+    Т лучший = начальный;
+    для каждого элемент в элементы {
+        если (элемент > лучший) {
+            лучший = элемент;
+        }
+    }
+    вернуть лучший;
+}
+
+функция первый_или<Т>(Список<Т> элементы, Т запас): Т {
+    если (элементы.размер() > 0) {
+        вернуть элементы.получить(0);
+    }
+    вернуть запас;
+}
+
+функция главная() {
+    Словарь<текст, целое> счётчики = Словарь<текст, целое>();
+    вывести("итог: ${посчитать_0(10, счётчики)}, отчёт: ${отчёт_0()}");
+}
+
+)";
+
+// One group of declarations; «н» is its number, «п» the previous group's, «модуль.» the previous
+// group's module prefix with a point when that group lives in a module.
+constexpr std::string_view группа = R"(// Группа «н»: фигуры, подсчёты и отчёты над ними.
+контракт Фигура«н» {
+    функция площадь(): дробное;
+    функция имя(): текст;
+}
+
+структура Точка«н» : Фигура«н» {
+    публично дробное х;
+    публично дробное у;
+    приватно целое[4] метки;
+    слабая Точка«н» сосед;
+
+    функция площадь(): дробное {
+        вернуть это.х * это.у / 2.0;
+    }
+
+    публично функция имя(): текст {
+        вернуть "точка (${это.х}, ${это.у}) №«н», метки: ${это.метки[0] + это.метки[3]}";
+    }
+
+    функция сдвинуть<Т>(Т шаг): Точка«н» {
+        вернуть Точка«н»(это.х + дробное(шаг), это.у - дробное(шаг), это.метки, это.сосед);
+    }
+}
+
+функция посчитать_«н»(целое предел, Словарь<текст, целое> счётчики): целое {
+    целое сумма = 0;
+    целое[8] окно = [1, 2, 3, 4, 5, 6, 7, «н»];
+    Список<целое> значения = Список<целое>();
+    целое и1 = 0;
+    пока (и1 < предел) {
+        сумма = сумма + окно[и1 % 8] * (и1 + «н») - (сумма >> 2);
+        если ((сумма & 1) == 0 || сумма >= 1000) {
+            значения.добавить(сумма);
+            счётчики.положить("шаг_$и1", сумма | 3);
+        } иначе если (сумма < 0) {
+            прервать;
+        }
+        и1 = и1 + 1;
+    }
+    Точка«н» т = Точка«н»(1.5, дробное(сумма), [0, 1, 2, 3], неуказано);
+    т = т.сдвинуть<целое>(2);
+    вывести("итог: ${сумма}, площадь: ${т.площадь()}, имя: %(т.имя())%");
+    вернуть наибольший<целое>(значения, сумма) + значения.размер();
+}
+
+функция разобрать_«н»(текст запись): результат<целое> {
+    целое число = текст_в_целое(запись)?;
+    если (число < 0) {
+        вернуть ошибка("отрицательное число в записи '$запись'");
+    }
+    вернуть успех(число * «н» + абс(мин(число, 7)));
+}
+
+функция описать_«н»(Фигура«н» фигура, Список<текст> строки): текст {
+    строки.добавить(фигура.имя());
+    текст итог = регистр_в_верхний(фигура.имя()) + ": " + дробное_в_текст(фигура.площадь());
+    для каждого строка_ в строки {
+        если (содержит(строка_, "точка") && !(длина(строка_) > 80)) {
+            итог = итог + "; " + строка_;
+        }
+    }
+    вернуть итог;
+}
+
+функция отчёт_«н»(): целое {
+    Пара<текст, Точка«н»> пара = Пара<текст, Точка«н»>("начало", Точка«н»(0.0, 1.0, [1, 2, 3, 4], неуказано));
+    Список<Точка«н»> точки = Список<Точка«н»>();
+    точки.добавить(пара.значение);
+    Точка«н» первая = первый_или<Точка«н»>(точки, пара.значение);
+    текст описание = описать_«н»(первая, Список<текст>());
+    результат<целое> разбор = разобрать_«н»("«н»");
+    если (разбор.успешно && проверить_«н»(пара.ключ_пары(), 3)) {
+        вывести(описание, разбор.значение);
+    }
+    вернуть «модуль.»посчитать_«п»(«н», Словарь<текст, целое>()) + длина(описание);
+}
+
+функция проверить_«н»(текст строка_, целое число): верно
+    неизменно целое длина_ = длина(строка_);
+    если (длина_ не больше число и не содержит(строка_, "«н»"))
+        вернуть да;
+    иначе если (длина_ == 0)
+        вернуть нет;
+    конец
+    вернуть посчитать_«н»(число, Словарь<текст, целое>()) != -1;
+конец
+
+)";
+
+// The template with every «ключ» replaced by its value.
+std::string подставить(std::string_view шаблон, const std::vector<std::pair<std::string_view, std::string>>& замены) {
+    std::string итог;
+    итог.reserve(шаблон.size() + 256);
+    while (!шаблон.empty()) {
+        const std::size_t начало = шаблон.find("«");
+        if (начало == std::string_view::npos) break;
+        итог += шаблон.substr(0, начало);
+        шаблон.remove_prefix(начало);
+        bool найдено = false;
+        for (const auto& [ключ, значение] : замены) {
+            if (шаблон.starts_with(ключ)) {
+                итог += значение;
+                шаблон.remove_prefix(ключ.size());
+                найдено = true;
+                break;
+            }
+        }
+        if (!найдено) {  // an ordinary guillemet
+            итог += "«";
+            шаблон.remove_prefix(std::string_view("«").size());
+        }
+    }
+    итог += шаблон;
+    return итог;
+}
+
+struct Файл {
     std::string текст;
     std::size_t строк = 0;
+    std::optional<std::string> префикс;  // none for the main file
 };
 
-void строка(Программа& п, const std::string& текст) {
-    п.текст += текст;
-    п.текст += '\n';
-    ++п.строк;
+void дописать(Файл& файл, std::string текст) {
+    файл.строк += static_cast<std::size_t>(std::count(текст.begin(), текст.end(), '\n'));
+    файл.текст += текст;
 }
 
-// One group of declarations, about sixty lines, numbered so that names do not repeat.
-void добавить_группу(Программа& п, int номер) {
-    const std::string н = std::to_string(номер);
-    строка(п, "// Группа " + н + ": точки, фигуры и подсчёты над ними.");
-    строка(п, "контракт Фигура" + н + " {");
-    строка(п, "    функция площадь() -> дробное;");
-    строка(п, "    функция имя(): текст;");
-    строка(п, "}");
-    строка(п, "");
-    строка(п, "структура Точка" + н + ": Фигура" + н + " {");
-    строка(п, "    публично дробное х;");
-    строка(п, "    публично дробное у;");
-    строка(п, "    приватно слабая Точка" + н + "? сосед;");
-    строка(п, "    целое[4] метки;");
-    строка(п, "");
-    строка(п, "    функция площадь() -> дробное {");
-    строка(п, "        вернуть это.х * это.у / 2.0;");
-    строка(п, "    }");
-    строка(п, "");
-    строка(п, "    публично функция имя(): текст {");
-    строка(п, "        вернуть \"точка (${это.х}, ${это.у}) №" + н + "\";");
-    строка(п, "    }");
-    строка(п, "}");
-    строка(п, "");
-    строка(п, "функция наибольший_" + н + "<Т: Сравнимое>(Список<Т> элементы, Т начальный) -> результат<Т> {");
-    строка(п, "    Т лучший = начальный;");
-    строка(п, "    для каждого элемент в элементы {");
-    строка(п, "        если (элемент > лучший && !(элемент == начальный)) {");
-    строка(п, "            лучший = элемент;");
-    строка(п, "        } иначе если (элемент < начальный) {");
-    строка(п, "            продолжить;");
-    строка(п, "        }");
-    строка(п, "    }");
-    строка(п, "    вернуть успех(лучший);");
-    строка(п, "}");
-    строка(п, "");
-    строка(п, "функция посчитать_" + н + "(целое предел, ссылка Словарь<текст, целое> счётчики): целое {");
-    строка(п, "    целое сумма = 0;");
-    строка(п, "    целое[8] окно = [1, 2, 3, 4, 5, 6, 7, 8];");
-    строка(п, "    Список из целых значения = Список из целое();");
-    строка(п, "    целое и1 = 0;");
-    строка(п, "    пока (и1 < предел) {");
-    строка(п, "        сумма = сумма + окно[и1 % 8] * (и1 + " + н + ") - (сумма >> 2);");
-    строка(п, "        если (сумма & 1 == 0 или сумма >= 1000) {");
-    строка(п, "            значения.добавить(сумма);");
-    строка(п, "            счётчики.вставить(\"шаг_$и1\", сумма | 3);");
-    строка(п, "        }");
-    строка(п, "        и1 = и1 + 1;");
-    строка(п, "    }");
-    строка(п, "    Точка" + н + " т = Точка" + н + "(1.5, дробное(сумма), неуказано, окно);");
-    строка(п, "    печать(\"итог: ${сумма}, площадь: ${т.площадь()}, имя: %(т.имя())%\");");
-    строка(п, "    вернуть сумма;");
-    строка(п, "}");
-    строка(п, "");
-    строка(п, "функция проверить_" + н + "(текст строка_, целое число): верно");
-    строка(п, "    неизменно целое длина = длина_текста(строка_);");
-    строка(п, "    если (длина не больше число и не пусто(строка_))");
-    строка(п, "        вернуть да;");
-    строка(п, "    иначе если (длина == 0)");
-    строка(п, "        вернуть нет;");
-    строка(п, "    конец");
-    строка(п, "    вернуть посчитать_" + н + "(число, счётчики_" + н + "()) != -1;");
-    строка(п, "конец");
-    строка(п, "");
-}
+std::string имя_модуля(std::size_t номер) { return "часть_" + std::to_string(номер); }
 
-// The program as files of about `строк_в_файле` lines each.
-std::vector<Программа> создать_программу(std::size_t строк, std::size_t строк_в_файле) {
-    std::vector<Программа> файлы;
-    std::size_t всего = 0;
-    for (int номер = 0; всего < строк; ++номер) {
-        if (файлы.empty() || файлы.back().строк >= строк_в_файле) {
-            всего += файлы.empty() ? 0 : файлы.back().строк;
-            if (всего >= строк) break;
-            файлы.emplace_back();
-            строка(файлы.back(), "подключить стандарт.списки;");
+// The main file, then modules of about `строк_в_файле` lines, together at least `строк` lines.
+std::vector<Файл> создать_программу(std::size_t строк, std::size_t строк_в_файле) {
+    std::vector<Файл> файлы(1);
+    std::size_t в_прежних_файлах = 0;
+    std::optional<std::string> модуль_предыдущей;  // of the previous group
+    for (int номер = 0; в_прежних_файлах + файлы.back().строк < строк; ++номер) {
+        if (файлы.back().строк >= строк_в_файле) {
+            // Each file imports the next one at its top.
+            const std::string модуль = имя_модуля(файлы.size());
+            файлы.back().текст.insert(0, "подключить " + модуль + ";\n");
+            ++файлы.back().строк;
+            в_прежних_файлах += файлы.back().строк;
+            файлы.push_back({"", 0, модуль});
         }
-        добавить_группу(файлы.back(), номер);
+        if (номер == 0) дописать(файлы.back(), std::string(главный_файл));
+        дописать(файлы.back(), подставить(группа, {{"«н»", std::to_string(номер)},
+                                                   {"«п»", std::to_string(std::max(номер - 1, 0))},
+                                                   {"«модуль.»", модуль_предыдущей ? *модуль_предыдущей + "." : ""}}));
+        модуль_предыдущей = файлы.back().префикс;
     }
     return файлы;
 }
 
-// What the phases hand on: each per-file phase reads what the previous ones left for that file.
+// What the phases hand on: each per-file phase reads what the previous ones left for that file, and
+// the whole-program phases read what module loading would have collected.
 struct Состояние {
-    const Программа* файл = nullptr;
+    const Файл* файл = nullptr;
     std::u32string символы;
     std::vector<ТокенСПозицией> токены;
-    std::vector<Объявление> программа;  // every file's declarations, kept as module loading keeps them
+    std::vector<Объявление> программа;
+    ПрефиксыМодулей префиксы;
+    ТаблицаИмёнМодулей имена_модулей;
+    std::optional<СемантическийАнализатор> анализатор;  // kept, as the driver keeps it for code generation
 };
 
 struct Фаза {
@@ -142,6 +260,10 @@ const std::vector<Фаза>& фазы_файла() {
     static const std::vector<Фаза> список = {
         {"лексер",
          [](Состояние& с) {
+             if (!это_верный_utf8(с.файл->текст)) {
+                 std::fprintf(stderr, "ошибка: текст не в UTF-8\n");
+                 return false;
+             }
              с.символы = декодировать_utf8_с_заменой(с.файл->текст);
              Лексер лексер(с.символы);
              auto токены = лексический_анализ(лексер);
@@ -162,7 +284,20 @@ const std::vector<Фаза>& фазы_файла() {
                               объявления.ошибка().сообщение.c_str());
                  return false;
              }
-             for (Объявление& объявление : *объявления) с.программа.push_back(std::move(объявление));
+             // Filed as module loading files them; the imports themselves are not declarations.
+             const std::optional<std::string>& префикс = с.файл->префикс;
+             for (Объявление& объявление : *объявления) {
+                 if (std::holds_alternative<Объявление::Подключение>(объявление.вид)) continue;
+                 if (префикс) {
+                     if (const auto* структура = std::get_if<ОбъявлениеСтруктуры>(&объявление.вид)) {
+                         с.имена_модулей[*префикс].добавить(структура->имя);
+                     } else if (const auto* функция = std::get_if<ОбъявлениеФункции>(&объявление.вид)) {
+                         с.имена_модулей[*префикс].добавить(функция->имя);
+                     }
+                 }
+                 с.префиксы.push_back(префикс);
+                 с.программа.push_back(std::move(объявление));
+             }
              return true;
          }},
     };
@@ -170,70 +305,162 @@ const std::vector<Фаза>& фазы_файла() {
 }
 
 const std::vector<Фаза>& фазы_программы() {
-    static const std::vector<Фаза> список = {};
+    static const std::vector<Фаза> список = {
+        {"семантический анализ",
+         [](Состояние& с) {
+             с.анализатор = новый_анализатор();
+             const ИтогПроверки итог = анализировать_программу(*с.анализатор, с.программа, с.имена_модулей, с.префиксы);
+             if (!итог) {
+                 std::fprintf(stderr, "ошибка семантического анализа на строке %llu: %s\n",
+                              static_cast<unsigned long long>(итог.ошибка().строка.value_or(0)),
+                              итог.ошибка().сообщение.c_str());
+                 return false;
+             }
+             return true;
+         }},
+    };
     return список;
 }
 
-// Processor time of the process (user and system, all threads): "on one core", and unaffected by
-// whatever else the machine runs.
+// Processor time of the process (user and system, all threads): "on one core", and without the
+// spells in which the process waits while others run.
 double процессорное_время() {
     timespec т{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &т);
     return т.tv_sec + т.tv_nsec * 1e-9;
 }
 
-// Runs every phase `повторов` times on a program of the given size and prints the best times.
-int измерить(std::size_t строк, std::size_t строк_в_файле, int повторов) {
-    const std::vector<Программа> файлы = создать_программу(строк, строк_в_файле);
-    std::size_t всего_строк = 0, всего_байт = 0;
-    for (const Программа& файл : файлы) {
-        всего_строк += файл.строк;
-        всего_байт += файл.текст.size();
-    }
+std::vector<const Фаза*> все_фазы() {
     std::vector<const Фаза*> все;
     for (const Фаза& фаза : фазы_файла()) все.push_back(&фаза);
     for (const Фаза& фаза : фазы_программы()) все.push_back(&фаза);
-    std::vector<double> лучшее(все.size(), 1e300);
+    return все;
+}
+
+// What one size measured: plain numbers, so that a child can hand them to the parent whole.
+struct Замер {
+    static constexpr std::size_t наибольшее_число_фаз = 8;
+    double время[наибольшее_число_фаз] = {};  // best of the repetitions, by phase
+    double строк = 0, файлов = 0, байт = 0, пиковая_память = 0, экземпляров = 0, решений = 0;
+};
+
+bool замерить(const Фаза& фаза, Состояние& состояние, double& время) {
+    const double начало = процессорное_время();
+    const bool удалось = фаза.выполнить(состояние);
+    время += процессорное_время() - начало;
+    return удалось;
+}
+
+// Runs every phase `повторов` times on a program of the given size; nothing on a failure.
+std::optional<Замер> измерить(std::size_t строк, std::size_t строк_в_файле, int повторов) {
+    const std::vector<Файл> файлы = создать_программу(строк, строк_в_файле);
+    Замер замер;
+    замер.файлов = static_cast<double>(файлы.size());
+    for (const Файл& файл : файлы) {
+        замер.строк += static_cast<double>(файл.строк);
+        замер.байт += static_cast<double>(файл.текст.size());
+    }
+    const std::vector<const Фаза*> все = все_фазы();
+    const std::size_t файловых = фазы_файла().size();
+    std::fill(std::begin(замер.время), std::end(замер.время), 1e300);
     for (int повтор = 0; повтор < повторов; ++повтор) {
-        std::vector<double> время(все.size(), 0.0);
+        double время[Замер::наибольшее_число_фаз] = {};
         Состояние состояние;
-        for (const Программа& файл : файлы) {
+        for (const Файл& файл : файлы) {
             состояние.файл = &файл;
-            for (std::size_t i = 0; i < фазы_файла().size(); ++i) {
-                const double начало = процессорное_время();
-                if (!все[i]->выполнить(состояние)) return 1;
-                время[i] += процессорное_время() - начало;
+            for (std::size_t i = 0; i < файловых; ++i) {
+                if (!замерить(*все[i], состояние, время[i])) return std::nullopt;
             }
         }
-        for (std::size_t i = фазы_файла().size(); i < все.size(); ++i) {
-            const double начало = процессорное_время();
-            if (!все[i]->выполнить(состояние)) return 1;
-            время[i] += процессорное_время() - начало;
+        for (std::size_t i = файловых; i < все.size(); ++i) {
+            if (!замерить(*все[i], состояние, время[i])) return std::nullopt;
         }
-        for (std::size_t i = 0; i < все.size(); ++i) лучшее[i] = std::min(лучшее[i], время[i]);
+        for (std::size_t i = 0; i < все.size(); ++i) замер.время[i] = std::min(замер.время[i], время[i]);
+        const СемантическийАнализатор& а = *состояние.анализатор;
+        замер.экземпляров =
+            static_cast<double>(а.экземпляры_функций.size() + а.экземпляры_методов.size() + а.экземпляры_структур.size());
+        замер.решений = static_cast<double>(а.решения.size());
     }
     rusage использование{};
     getrusage(RUSAGE_SELF, &использование);
-    double всего = 0;
-    std::printf("строк: %zu в %zu файлах, %.1f МБ текста\n", всего_строк, файлы.size(), всего_байт / 1e6);
-    for (std::size_t i = 0; i < все.size(); ++i) {
-        всего += лучшее[i];
-        std::printf("  %-34s %8.3f с  %12.0f строк/с\n", все[i]->название, лучшее[i], всего_строк / лучшее[i]);
-    }
-    std::printf("  %-34s %8.3f с  %12.0f строк/с\n", "всего", всего, всего_строк / всего);
-    std::printf("  пиковая память процесса: %.1f МБ\n", использование.ru_maxrss / 1024.0);
-    std::fflush(stdout);
-    return 0;
+    замер.пиковая_память = использование.ru_maxrss / 1024.0;
+    return замер;
 }
 
-// Each size in a child process, so that the peak memory reported is that size's alone.
-int измерить_отдельно(std::size_t строк, std::size_t строк_в_файле, int повторов) {
+// One size in a child process of its own, so that the peak memory is that size's alone; the child
+// hands its figures back through a pipe.
+std::optional<Замер> измерить_отдельно(std::size_t строк, std::size_t строк_в_файле, int повторов) {
+    int труба[2];
+    if (pipe(труба) != 0) return измерить(строк, строк_в_файле, повторов);
     const pid_t потомок = fork();
-    if (потомок < 0) return измерить(строк, строк_в_файле, повторов);
-    if (потомок == 0) _exit(измерить(строк, строк_в_файле, повторов));
+    if (потомок < 0) {
+        close(труба[0]);
+        close(труба[1]);
+        return измерить(строк, строк_в_файле, повторов);
+    }
+    if (потомок == 0) {
+        close(труба[0]);
+        const std::optional<Замер> замер = измерить(строк, строк_в_файле, повторов);
+        _exit(замер && write(труба[1], &*замер, sizeof(Замер)) == static_cast<ssize_t>(sizeof(Замер)) ? 0 : 1);
+    }
+    close(труба[1]);
+    Замер замер;
+    const bool прочитано = read(труба[0], &замер, sizeof замер) == static_cast<ssize_t>(sizeof замер);
+    close(труба[0]);
     int состояние = 0;
     waitpid(потомок, &состояние, 0);
-    return WIFEXITED(состояние) ? WEXITSTATUS(состояние) : 1;
+    if (!прочитано || !WIFEXITED(состояние) || WEXITSTATUS(состояние) != 0) return std::nullopt;
+    return замер;
+}
+
+// The name padded to a column width in characters (printf pads bytes).
+std::string столбец(std::string_view название) {
+    constexpr std::size_t ширина = 32;
+    const std::size_t символов = декодировать_utf8_с_заменой(название).size();
+    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
+}
+
+// Row names of the tables printed: the phases, then the total.
+std::vector<std::string_view> строки_таблицы() {
+    std::vector<std::string_view> строки;
+    for (const Фаза* фаза : все_фазы()) строки.push_back(фаза->название);
+    строки.push_back("всего");
+    return строки;
+}
+
+// The times of the phases, then their sum.
+std::vector<double> времена(const Замер& замер) {
+    std::vector<double> итог(замер.время, замер.время + все_фазы().size());
+    итог.push_back(std::accumulate(итог.begin(), итог.end(), 0.0));
+    return итог;
+}
+
+void напечатать(const Замер& замер) {
+    std::printf("строк: %.0f в %.0f файлах, %.1f МБ текста; анализ прошёл: %.0f экземпляров обобщений, %.0f решений\n",
+                замер.строк, замер.файлов, замер.байт / 1e6, замер.экземпляров, замер.решений);
+    const std::vector<std::string_view> строки = строки_таблицы();
+    const std::vector<double> время = времена(замер);
+    for (std::size_t i = 0; i < строки.size(); ++i) {
+        std::printf("  %s %8.3f с  %12.0f строк/с\n", столбец(строки[i]).c_str(), время[i], замер.строк / время[i]);
+    }
+    std::printf("  %s %8.1f МБ\n", столбец("пиковая память").c_str(), замер.пиковая_память);
+}
+
+// Time at the doubled size over time at the first: 2.00 is linear.
+void напечатать_рост(const Замер& малая, const Замер& большая) {
+    std::printf("рост при удвоении (во сколько раз больше; строк больше в %.3f раза):\n", большая.строк / малая.строк);
+    const std::vector<std::string_view> строки = строки_таблицы();
+    const std::vector<double> м = времена(малая), б = времена(большая);
+    for (std::size_t i = 0; i < строки.size(); ++i) std::printf("  %s %6.2f\n", столбец(строки[i]).c_str(), б[i] / м[i]);
+    std::printf("  %s %6.2f\n", столбец("пиковая память").c_str(), большая.пиковая_память / малая.пиковая_память);
+}
+
+void оставить_лучшее(std::optional<Замер>& лучший, const Замер& новый) {
+    if (!лучший) {
+        лучший = новый;
+        return;
+    }
+    for (std::size_t i = 0; i < Замер::наибольшее_число_фаз; ++i) лучший->время[i] = std::min(лучший->время[i], новый.время[i]);
 }
 
 }  // namespace
@@ -242,6 +469,23 @@ int main(int argc, char** argv) {
     const std::size_t строк = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
     const std::size_t строк_в_файле = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : 1000;
     const int повторов = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    if (измерить_отдельно(строк, строк_в_файле, повторов) != 0) return 1;
-    return измерить_отдельно(2 * строк, строк_в_файле, повторов);
+    const int кругов = argc > 4 ? std::max(1, std::atoi(argv[4])) : 2;
+    if (все_фазы().size() > Замер::наибольшее_число_фаз) {
+        std::fprintf(stderr, "фаз больше, чем вмещает замер\n");
+        return 1;
+    }
+    // The sizes take turns, so that a busy spell of the machine does not fall on one of them only.
+    std::optional<Замер> малая, большая;
+    for (int круг = 0; круг < кругов; ++круг) {
+        const std::optional<Замер> м = измерить_отдельно(строк, строк_в_файле, повторов);
+        if (!м) return 1;
+        оставить_лучшее(малая, *м);
+        const std::optional<Замер> б = измерить_отдельно(2 * строк, строк_в_файле, повторов);
+        if (!б) return 1;
+        оставить_лучшее(большая, *б);
+    }
+    напечатать(*малая);
+    напечатать(*большая);
+    напечатать_рост(*малая, *большая);
+    return 0;
 }
