@@ -260,11 +260,13 @@ const std::vector<Фаза>& фазы_файла() {
     static const std::vector<Фаза> список = {
         {"лексер",
          [](Состояние& с) {
-             if (!это_верный_utf8(с.файл->текст)) {
+             // One pass validates and decodes, as the driver reads a source file.
+             auto символы = декодировать_utf8(с.файл->текст);
+             if (!символы) {
                  std::fprintf(stderr, "ошибка: текст не в UTF-8\n");
                  return false;
              }
-             с.символы = декодировать_utf8_с_заменой(с.файл->текст);
+             с.символы = std::move(*символы);
              Лексер лексер(с.символы);
              auto токены = лексический_анализ(лексер);
              if (!токены) {

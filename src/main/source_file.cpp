@@ -8,6 +8,14 @@
 
 namespace плома {
 
+namespace {
+
+std::string текст_ошибки_чтения(const std::string& путь, const std::string& причина) {
+    return "Не удалось прочитать файл '" + путь + "': " + причина;
+}
+
+}  // namespace
+
 Итог<std::filesystem::path, std::string> канонический_путь(std::string_view путь) {
     std::error_code код;
     std::filesystem::path результат = std::filesystem::canonical(std::filesystem::path(путь), код);
@@ -25,7 +33,7 @@ std::filesystem::path папка_файла(const std::filesystem::path& кан�
 Итог<std::string, std::string> прочитать_исходник(std::string_view путь) {
     const std::string путь_текстом(путь);
     auto текст = прочитать_текст_файла(путь_текстом);
-    if (!текст) return неудача("Не удалось прочитать файл '" + путь_текстом + "': " + текст.ошибка());
+    if (!текст) return неудача(текст_ошибки_чтения(путь_текстом, текст.ошибка()));
     return std::move(текст).значение();
 }
 
@@ -35,10 +43,10 @@ std::string текст_ошибки_лексера(std::string_view путь, co
 }
 
 Итог<std::vector<ТокенСПозицией>, std::string> прочитать_токены_файла(std::string_view путь) {
-    auto текст = прочитать_исходник(путь);
-    if (!текст) return неудача(std::move(текст).ошибка());
-    const std::u32string символы = декодировать_utf8_с_заменой(*текст);  // already validated
-    Лексер лексер(символы);
+    const std::string путь_текстом(путь);
+    auto символы = прочитать_символы_файла(путь_текстом);
+    if (!символы) return неудача(текст_ошибки_чтения(путь_текстом, символы.ошибка()));
+    Лексер лексер(*символы);
     auto токены = лексический_анализ(лексер);
     if (!токены) return неудача(текст_ошибки_лексера(путь, токены.ошибка()));
     return std::move(токены).значение();

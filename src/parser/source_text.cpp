@@ -15,9 +15,9 @@ namespace {
 
 std::string описание_ошибки(int номер) { return std::error_code(номер, std::generic_category()).message(); }
 
-}  // namespace
+const char* const не_utf8 = "stream did not contain valid UTF-8";
 
-Итог<std::string, std::string> прочитать_текст_файла(const std::string& путь) {
+Итог<std::string, std::string> прочитать_байты(const std::string& путь) {
     const int файл = ::open(путь.c_str(), O_RDONLY | O_CLOEXEC);
     if (файл < 0) return неудача(описание_ошибки(errno));
     std::string байты;
@@ -34,8 +34,23 @@ std::string описание_ошибки(int номер) { return std::error_co
         байты.append(буфер, static_cast<std::size_t>(прочитано));
     }
     ::close(файл);
-    if (!это_верный_utf8(байты)) return неудача(std::string("stream did not contain valid UTF-8"));
     return байты;
+}
+
+}  // namespace
+
+Итог<std::string, std::string> прочитать_текст_файла(const std::string& путь) {
+    auto байты = прочитать_байты(путь);
+    if (байты && !это_верный_utf8(*байты)) return неудача(std::string(не_utf8));
+    return байты;
+}
+
+Итог<std::u32string, std::string> прочитать_символы_файла(const std::string& путь) {
+    auto байты = прочитать_байты(путь);
+    if (!байты) return неудача(std::move(байты).ошибка());
+    std::optional<std::u32string> символы = декодировать_utf8(*байты);
+    if (!символы) return неудача(std::string(не_utf8));
+    return std::move(*символы);
 }
 
 }  // namespace плома

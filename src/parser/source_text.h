@@ -10,4 +10,8 @@ namespace плома {
 
 Итог<std::string, std::string> прочитать_текст_файла(const std::string& путь);
 
+// The same, decoded to Unicode scalar values in the one pass that also validates it (the lexer's
+// input).
+Итог<std::u32string, std::string> прочитать_символы_файла(const std::string& путь);
+
 }  // namespace плома
