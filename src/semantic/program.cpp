@@ -7,59 +7,23 @@
 // order of the decision list that code generation consumes.
 #include "semantic/program.h"
 
-#include <array>
+#include <algorithm>
 #include <string_view>
 
 #include "semantic/bodies.h"
+#include "semantic/hints.h"
 #include "semantic/messages.h"
 
 namespace плома {
 
 namespace {
 
-// Built-in functions of the standard library: code generation gives these names precedence over
-// any user function, so none may be declared. "создать_канал" is one of them as well.
-constexpr std::array<std::string_view, 33> зарезервированные_имена = {
-    "абс",
-    "мин",
-    "макс",
-    "длина",
-    "найти",
-    "вывести",
-    "содержит",
-    "подстрока",
-    "байт_текста",
-    "юникс_время",
-    "размер_файла",
-    "целое_в_текст",
-    "текст_в_целое",
-    "верно_в_текст",
-    "записать_файл",
-    "прочитать_файл",
-    "дробное_в_текст",
-    "записать_целое32",
-    "дождаться_поток",
-    "регистр_в_нижний",
-    "прочитать_целое32",
-    "прочитать_строку",
-    "регистр_в_верхний",
-    "выполнить_команду",
-    "переименовать_файл",
-    "монотонное_время_нс",
-    "прочитать_указатель",
-    "дождаться_все_потоки",
-    "прочитать_часть_файла",
-    "дописать_в_файл_бинарно",
-    "аргументы_командной_строки",
-    "прочитать_текст_по_смещению",
-    "создать_канал",
-};
-
+// Code generation gives the built-in functions' names precedence over any user function, so none may
+// be declared; "создать_канал" is treated as a built-in there as well.
 bool зарезервировано(std::string_view имя) {
-    for (std::string_view з : зарезервированные_имена) {
-        if (з == имя) return true;
-    }
-    return false;
+    return имя == "создать_канал" ||
+           std::find(имена_встроенных_функций.begin(), имена_встроенных_функций.end(), имя) !=
+               имена_встроенных_функций.end();
 }
 
 [[gnu::cold]] Неудача<ОшибкаСемантики> отказ_по_шаблону(std::string_view шаблон,
