@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "semantic/messages.h"
 
@@ -137,12 +136,12 @@ constexpr std::array<Встроенная, 32> таблица = {{
 constexpr std::size_t номер_списка = таблица.size();
 constexpr std::size_t номер_словаря = таблица.size() + 1;
 
-const std::unordered_map<std::string_view, std::size_t>& номера_по_именам() {
-    static const std::unordered_map<std::string_view, std::size_t> номера = [] {
-        std::unordered_map<std::string_view, std::size_t> н;
-        for (std::size_t i = 0; i < таблица.size(); ++i) н.emplace(таблица[i].имя, i);
-        н.emplace("Список", номер_списка);
-        н.emplace("Словарь", номер_словаря);
+const Таблица<std::string_view, std::size_t>& номера_по_именам() {
+    static const Таблица<std::string_view, std::size_t> номера = [] {
+        Таблица<std::string_view, std::size_t> н;
+        for (std::size_t i = 0; i < таблица.size(); ++i) н.положить(таблица[i].имя, i);
+        н.положить("Список", номер_списка);
+        н.положить("Словарь", номер_словаря);
         return н;
     }();
     return номера;
@@ -227,18 +226,16 @@ bool принимает(Класс класс, const Тип& тип) {
 
 }  // namespace
 
-bool это_встроенный_вызов(std::string_view имя) { return номера_по_именам().contains(имя); }
+bool это_встроенный_вызов(std::string_view имя) { return номера_по_именам().содержит(имя); }
+bool это_встроенный_вызов(const ХешированноеИмя& имя) { return номера_по_именам().содержит(имя); }
 
 ИтогТипа тип_встроенного_вызова(СемантическийАнализатор& анализатор, const Выражение::ВызовФункции& вызов,
                                 std::span<const Тип> типы) {
-    const auto& номера = номера_по_именам();
-    const auto место = номера.find(вызов.имя);
-    if (место == номера.end()) {
-        return отказ(сообщение("внутренняя ошибка: '{}' не встроенная функция", {вызов.имя}));
-    }
-    if (место->second == номер_списка) return конструктор_списка(анализатор, вызов);
-    if (место->second == номер_словаря) return конструктор_словаря(анализатор, вызов);
-    return проверить_встроенную(таблица[место->second], типы);
+    const std::size_t* номер = номера_по_именам().найти(std::string_view(вызов.имя));
+    if (!номер) return отказ(сообщение("внутренняя ошибка: '{}' не встроенная функция", {вызов.имя}));
+    if (*номер == номер_списка) return конструктор_списка(анализатор, вызов);
+    if (*номер == номер_словаря) return конструктор_словаря(анализатор, вызов);
+    return проверить_встроенную(таблица[*номер], типы);
 }
 
 }  // namespace плома

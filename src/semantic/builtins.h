@@ -13,6 +13,7 @@ namespace плома {
 
 // One of the 32 built-in names, "Список" or "Словарь".
 bool это_встроенный_вызов(std::string_view имя);
+bool это_встроенный_вызов(const ХешированноеИмя& имя);
 
 // Checks a built-in call or a container constructor whose arguments are already typed (`типы`, one
 // per argument, in order): the count first, then each position's class. A container constructor

@@ -410,7 +410,9 @@ struct ОтложенноеСостояние {
     if (анализатор.структуры_в_работе.содержит(экземпляр_имя)) return типы::структура(std::move(экземпляр_имя));
     if (слишком_глубоко(анализатор)) return отказ_глубины(сообщение("обобщённая структура '{}'", {имя}));
 
-    const ОбъявлениеСтруктуры обобщённая = *найденная;
+    // Generic declarations are all registered before any body is checked, so the entry stays put
+    // while nested instantiations grow the other tables.
+    const ОбъявлениеСтруктуры& обобщённая = *найденная;
     анализатор.структуры_в_работе.добавить(экземпляр_имя);
     std::vector<Замена> замены;
     замены.reserve(объявлено);

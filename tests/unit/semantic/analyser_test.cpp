@@ -61,6 +61,33 @@ TEST(Анализатор, ТаблицыХранятПорядокВставк�
     EXPECT_EQ(пары.найти(ВидПарыИмён{"Точкаx", ""}), nullptr);
 }
 
+// Small tables are searched in turn, larger ones through their index: both must agree at every size.
+TEST(Анализатор, ТаблицыНаходятВсёПослеРоста) {
+    Таблица<std::string, std::size_t> т;
+    Множество<Тип> типы_;
+    std::vector<std::string> имена = {"", "а", "аа", "ааа"};
+    for (std::size_t i = 0; i < 2000; ++i) имена.push_back("имя_" + std::to_string(i));
+    for (std::size_t i = 0; i < имена.size(); ++i) {
+        т.положить(имена[i], i);
+        EXPECT_TRUE(типы_.добавить(типы::массив(типы::список(типы::целое()), i)));
+        // Everything filed so far is still found, and nothing else.
+        if (i % 97 == 0 || i < 20) {
+            for (std::size_t j = 0; j <= i; ++j) {
+                ASSERT_NE(т.найти(std::string_view(имена[j])), nullptr) << i << " " << j;
+                EXPECT_EQ(*т.найти(имена[j]), j);
+                EXPECT_TRUE(типы_.содержит(типы::массив(типы::список(типы::целое()), j)));
+            }
+            EXPECT_EQ(т.найти("имя_"), nullptr);
+            EXPECT_FALSE(типы_.содержит(типы::массив(типы::список(типы::целое()), i + 1)));
+        }
+    }
+    EXPECT_FALSE(типы_.добавить(типы::массив(типы::список(типы::целое()), 5)));
+    т.положить("аа", 99);  // replacing keeps the place, also when the index is in use
+    EXPECT_EQ(т.записи()[2].first, "аа");
+    EXPECT_EQ(т.записи()[2].second, 99u);
+    EXPECT_EQ(т.size(), имена.size());
+}
+
 TEST(Анализатор, ИменаОбобщённых) {
     СемантическийАнализатор а = новый_анализатор();
     а.обобщённые_функции.положить("ф", ОбъявлениеФункции{});
