@@ -34,8 +34,20 @@ inline std::size_t хеш_текста(std::string_view текст) {
         хеш ^= хеш >> 32;
     }
     if (осталось > 0) {
-        std::uint64_t слово = 0;
-        std::memcpy(&слово, байты, осталось);
+        // The tail in whole loads (a byte-by-byte copy would stall the load that follows it): the
+        // last eight bytes of a longer text, else two overlapping halves, else three single bytes.
+        std::uint64_t слово;
+        if (текст.size() >= 8) {
+            std::memcpy(&слово, байты + осталось - 8, 8);
+        } else if (осталось >= 4) {
+            std::uint32_t начало, конец;
+            std::memcpy(&начало, байты, 4);
+            std::memcpy(&конец, байты + осталось - 4, 4);
+            слово = (static_cast<std::uint64_t>(начало) << 32) | конец;
+        } else {
+            const auto байт = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(байты[i])); };
+            слово = (байт(0) << 16) | (байт(осталось / 2) << 8) | байт(осталось - 1);
+        }
         хеш = (хеш ^ слово) * множитель;
     }
     хеш ^= хеш >> 29;

@@ -5,7 +5,11 @@ set -euo pipefail
 build=$1; seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 seeds=$(mktemp -d); trap 'rm -rf "$seeds"' EXIT
-find "$here/../golden" "$here/../../examples" -name '*.код' -exec cp -t "$seeds" {} + 2>/dev/null || true
+# Numbered copies: folder cases all have a главный.код.
+n=0
+while IFS= read -r -d '' case_file; do
+  n=$((n + 1)); cp "$case_file" "$seeds/$n.код"
+done < <(find "$here/../golden" "$here/../../examples" -name '*.код' -print0)
 status=0
 for f in "$build"/fuzz/*; do
   [ -x "$f" ] || continue
