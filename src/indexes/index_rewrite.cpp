@@ -2,16 +2,23 @@
 // every structure and the method names of every structure and contract; the second, per function or
 // method, gathers the names of its parameters and of every variable declared anywhere in its body
 // (scope and order play no part) and then rewrites its expressions bottom-up.
+//
+// Names are held as views into the declarations, which the pass never changes (it only rewrites
+// expressions). A function's variable names are gathered only when one of its calls needs them, and
+// kept in a sorted vector reused from function to function, so that a function costs no allocation.
 #include "indexes/index_rewrite.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace плома {
 namespace {
 
-using Имена = std::unordered_set<std::string>;
+using Имена = std::unordered_set<std::string_view>;
 
 class ПроходИндексов {
 public:
@@ -35,12 +42,21 @@ public:
 
 private:
     void переписать_функцию(ОбъявлениеФункции& функция) {
-        // A fresh set, not clear(): clearing costs the bucket count the largest function so far left
-        // behind, paid again by every later function.
-        переменные_ = Имена();
-        for (const Параметр& параметр : функция.параметры) переменные_.insert(параметр.имя);
-        собрать_имена_переменных(функция.тело);
+        функция_ = &функция;
+        переменные_собраны_ = false;
         переписать_блок_индексов(функция.тело);
+    }
+
+    // Whether `имя` names a parameter or a variable of the current function.
+    bool это_переменная(std::string_view имя) {
+        if (!переменные_собраны_) {
+            переменные_.clear();
+            for (const Параметр& параметр : функция_->параметры) переменные_.push_back(параметр.имя);
+            собрать_имена_переменных(функция_->тело);
+            std::sort(переменные_.begin(), переменные_.end());
+            переменные_собраны_ = true;
+        }
+        return std::binary_search(переменные_.begin(), переменные_.end(), имя);
     }
 
     // Only declarations and loop variables name a variable here; an assignment target never does.
@@ -48,11 +64,11 @@ private:
         for (const ОператорВБлоке& элемент : блок.операторы) {
             const Оператор::Вид& вид = элемент.оператор.вид;
             if (const auto* объявление = std::get_if<Оператор::ОбъявлениеСТипом>(&вид)) {
-                переменные_.insert(объявление->имя);
+                переменные_.push_back(объявление->имя);
             } else if (const auto* неизменное = std::get_if<Оператор::ОбъявлениеНеизменное>(&вид)) {
-                переменные_.insert(неизменное->имя);
+                переменные_.push_back(неизменное->имя);
             } else if (const auto* цикл = std::get_if<Оператор::ЦиклДляКаждого>(&вид)) {
-                переменные_.insert(цикл->переменная);
+                переменные_.push_back(цикл->переменная);
                 собрать_имена_переменных(цикл->тело);
             } else if (const auto* если = std::get_if<Оператор::Если>(&вид)) {
                 собрать_имена_переменных(если->тогда);
@@ -160,10 +176,10 @@ private:
         using В = Выражение;
         if (auto* вызов = std::get_if<В::ВызовФункции>(&выражение.вид)) {
             if (!вызов->типовые_параметры.empty()) return;
-            if (вызов->имя == "массив" && !переменные_.contains(вызов->имя)) {
+            if (вызов->имя == "массив" && !это_переменная(вызов->имя)) {
                 std::vector<Выражение> элементы = std::move(вызов->аргументы);
                 выражение.вид = В::МассивЛит{std::move(элементы)};
-            } else if (вызов->аргументы.size() == 1 && переменные_.contains(вызов->имя)) {
+            } else if (вызов->аргументы.size() == 1 && это_переменная(вызов->имя)) {
                 Выражение массив{В::Идентификатор{std::move(вызов->имя)}};
                 Выражение индекс = std::move(вызов->аргументы.front());
                 выражение.вид = В::ДоступПоИндексу{std::move(массив), std::move(индекс)};
@@ -184,7 +200,9 @@ private:
 
     Имена поля_;
     Имена методы_;
-    Имена переменные_;
+    const ОбъявлениеФункции* функция_ = nullptr;
+    std::vector<std::string_view> переменные_;  // sorted, once gathered
+    bool переменные_собраны_ = false;
 };
 
 }  // namespace

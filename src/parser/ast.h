@@ -31,7 +31,10 @@ template <class T>
 class Ящик {
 public:
     Ящик() = default;
-    Ящик(T значение) : указатель_(new T(std::move(значение))) {}  // NOLINT: implicit by design
+    // A value or a temporary goes straight into the new node: one move, where a by-value parameter
+    // would cost two, and every node of the tree is boxed this way.
+    Ящик(T&& значение) : указатель_(new T(std::move(значение))) {}  // NOLINT: implicit by design
+    Ящик(const T& значение) : указатель_(new T(значение)) {}        // NOLINT: implicit by design
     Ящик(const Ящик& другой) : указатель_(другой.указатель_ ? new T(*другой.указатель_) : nullptr) {}
     Ящик(Ящик&& другой) noexcept : указатель_(std::exchange(другой.указатель_, nullptr)) {}
     Ящик& operator=(const Ящик& другой) {

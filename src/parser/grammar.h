@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -32,6 +33,15 @@ struct СВысотой {
 };
 using ВыражениеСВысотой = СВысотой<Выражение>;
 using ТипСВысотой = СВысотой<АннотацияТипа>;
+
+// Replaces `узел` (an expression or a type) by a node of kind `Вид` whose first child is the former
+// `узел`. The kind is built in place, so the former node moves once, into its box; building it aside
+// and assigning would move it and the new node several times over.
+template <class Вид, class Узел, class... Остальные>
+void обернуть_узел(Узел& узел, Остальные&&... остальные) {
+    Ящик<Узел> прежний(std::move(узел));
+    узел.вид.template emplace<Вид>(Вид{std::move(прежний), std::forward<Остальные>(остальные)...});
+}
 
 // Several sibling nodes with the greatest of their heights.
 template <class Узел>
@@ -64,6 +74,9 @@ bool вместить(Парсер& п, std::size_t высота);
 class Проба {
 public:
     explicit Проба(Парсер& п);
+    ~Проба() { --п_.проб; }
+    Проба(const Проба&) = delete;
+    Проба& operator=(const Проба&) = delete;
     std::size_t начало() const { return позиция_; }
     void отменить();
 
@@ -107,6 +120,8 @@ std::vector<ОбобщённыйПараметр> разобрать_обобщ�
 ОбобщённыйПараметр разобрать_обобщённый_параметр(Парсер& п);
 
 // Type annotations (parse_types.cpp).
+// Whether a token of this kind may start a type.
+bool начинает_тип(ВидТокена вид);
 ТипСВысотой разобрать_тип(Парсер& п);
 СписокСВысотой<АннотацияТипа> разобрать_список_типов(Парсер& п);
 // A return type: `разобрать_тип` with `в_типе_возврата` set.
@@ -119,10 +134,12 @@ struct РазобранныйБлок {
 };
 РазобранныйБлок разобрать_блок(Парсер& п, bool можно_иначе);
 Блок разобрать_тело(Парсер& п);
-Оператор разобрать_оператор(Парсер& п);
-Оператор разобрать_если(Парсер& п);
-Оператор разобрать_объявление_переменной(Парсер& п);
-Оператор разобрать_присваивание(Парсер& п);
+// A statement is parsed into the node it is given, a new element of its block: built where it stays,
+// it is never moved as a whole (a statement holds several variants, each costly to move).
+void разобрать_оператор(Парсер& п, Оператор& оператор);
+void разобрать_если(Парсер& п, Оператор& оператор);
+void разобрать_объявление_переменной(Парсер& п, Оператор& оператор);
+void разобрать_присваивание(Парсер& п, Оператор& оператор);
 bool похоже_на_обобщённое_объявление(Парсер& п);
 bool похоже_на_объявление_массива(Парсер& п);
 // The place an assignment stores into, or the message naming the first part that is no place.
@@ -150,6 +167,8 @@ std::optional<Выражение> распознать_битовую_функц
 
 // Primary expressions and text interpolation (parse_primary.cpp, parse_interpolation.cpp).
 ВыражениеСВысотой разобрать_первичное(Парсер& п);
+// Whether a text literal holds a "$" or "%", which may start an interpolation.
+bool есть_интерполяция(std::string_view текст);
 // The text literal just consumed; interpolation errors are recorded at the current token.
 ВыражениеСВысотой разобрать_текстовый_литерал(Парсер& п, const Токен& литерал);
 

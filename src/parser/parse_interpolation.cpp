@@ -2,8 +2,6 @@
 // text and expression pieces; "%%" is one percent sign. Each embedded expression is lexed and parsed
 // on its own (positions inside it are relative to the piece), with a parser of its own whose errors
 // come back wrapped in one of the interpolation messages. A dollar written "\$" is a plain character.
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -32,18 +30,21 @@ struct СимволUtf8 {
     return {символ, длина};
 }
 
+// The characters that may open an interpolation ("$") or a percent form ("%").
+bool это_особый(char с) { return с == '$' || с == '%'; }
+
 bool это_ascii_буква(char32_t с) { return (с >= 'a' && с <= 'z') || (с >= 'A' && с <= 'Z'); }
 
 // Names inside a text: ASCII letters and "_", and above U+00A9 every alphabetic character (and, after
 // the first, every numeric one).
 bool начинает_имя(char32_t с) {
     if (с < 0x80) return это_ascii_буква(с) || с == '_';
-    return с > 0xA9 && с <= 0x10FFFF && u_isUAlphabetic(static_cast<UChar32>(с));
+    return с > 0xA9 && это_буквенный(с);
 }
 
 bool продолжает_имя(char32_t с) {
     if (с < 0x80) return это_ascii_буква(с) || (с >= '0' && с <= '9') || с == '_';
-    return с > 0xA9 && с <= 0x10FFFF && (u_isUAlphabetic(static_cast<UChar32>(с)) || это_числовой(с));
+    return с > 0xA9 && (это_буквенный(с) || это_числовой(с));
 }
 
 bool имя_начинается_в(std::string_view текст, std::size_t i) {
@@ -87,6 +88,12 @@ public:
     ВыражениеСВысотой разобрать() {
         std::size_t i = 0;
         while (i < текст_.size()) {
+            // A run of plain characters goes into the buffer at once.
+            std::size_t особый = i;
+            while (особый < текст_.size() && !это_особый(текст_[особый])) ++особый;
+            буфер_.append(текст_.substr(i, особый - i));
+            i = особый;
+            if (i == текст_.size()) break;
             const char с = текст_[i];
             const char следующий = i + 1 < текст_.size() ? текст_[i + 1] : '\0';
             if (с == '$' && !литерал_.доллар_экранирован(i)) {
@@ -179,8 +186,12 @@ private:
 
 }  // namespace
 
+bool есть_интерполяция(std::string_view текст) {
+    return текст.find('$') != std::string_view::npos || текст.find('%') != std::string_view::npos;
+}
+
 ВыражениеСВысотой разобрать_текстовый_литерал(Парсер& п, const Токен& литерал) {
-    if (литерал.текст.find_first_of("$%") == std::string::npos) return {узел::текст(литерал.текст), 0};
+    if (!есть_интерполяция(литерал.текст)) return {узел::текст(литерал.текст), 0};
     return РазборИнтерполяции(п, литерал).разобрать();
 }
 

@@ -14,7 +14,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -33,7 +32,8 @@ struct ОшибкаПарсера {
     friend bool operator==(const ОшибкаПарсера&, const ОшибкаПарсера&) = default;
 };
 
-// One text edit for the word-syntax converter; tokens are named by their index in `Парсер::токены`.
+// One text edit for the word-syntax converter; tokens are named by their index in `Парсер::токены`
+// (by index only: the parse moves the texts of the names and literals it keeps out of the tokens).
 // The kinds have no default member initialisers, so that Правка stays default-constructible; their
 // value-initialised fields are zero.
 struct Правка {
@@ -100,9 +100,23 @@ struct Парсер {
     bool ошибка_фатальна = false;
     // Nesting level of the construct being parsed (see Вложение).
     std::size_t глубина = 0;
+    // Look-ahead trials under way (see Проба). Outside them the cursor never goes back, so a token
+    // once consumed is never read again and its text may be moved into the tree.
+    std::size_t проб = 0;
     // Positions of the "<" of call trials that failed: a trial fails the same way wherever it is
     // retried, so failed trials are never repeated and nested trials cannot make parsing exponential.
-    std::unordered_set<std::size_t> неудачные_пробы;
+    // A flag per token, allocated at the first failure.
+    std::vector<bool> неудачные_пробы;
+
+    // Size estimates, counted in one pass over the tokens when first asked for (at the start of a
+    // parse, while the lexer's output is still in the cache): for the "{" at each position, the ";"
+    // and "}" met at its own level (about the number of statements in the brace block it opens), and
+    // the declaration keywords outside every brace (about the number of declarations). A list is then
+    // allocated once at about its size; grown one by one, it would move its nodes (large, costly to
+    // move) several times over. The block estimates together never pass the count of ";" and "}" in
+    // the file, so a wrong one costs little memory.
+    std::vector<std::uint32_t> оценки_блоков;
+    std::size_t оценка_объявлений = 0;
 
     // The token list must end with its only КонецФайла.
     explicit Парсер(std::vector<ТокенСПозицией> токены, bool записывать_правки = false);
@@ -122,16 +136,48 @@ struct Парсер {
         return true;
     }
     bool принять_токен(const Токен& образец);
+    // The text of the current token, for the caller to consume it next: moved out of the token outside
+    // trials (the token is never read again), copied inside one (the trial may be undone).
+    std::string забрать_текст() {
+        std::string& текст = токены[позиция].токен.текст;
+        if (проб != 0) return текст;
+        return std::move(текст);
+    }
     // Consumes the expected token, or records "{}: ожидалось {}, но встретилось {}" and returns false.
-    bool ожидать(ВидТокена вид_, std::string_view контекст);
+    // The check stays inline: the parser makes it at almost every token.
+    bool ожидать(ВидТокена вид_, std::string_view контекст) {
+        if (принять(вид_)) return true;
+        отказать_ожидалось(вид_, контекст);
+        return false;
+    }
     bool ожидать_токен(const Токен& образец, std::string_view контекст);
     // The name's text, or "" after recording "{}: ожидалось имя, встретилось {}".
-    std::string ожидать_имя(std::string_view контекст);
+    std::string ожидать_имя(std::string_view контекст) {
+        if (!проверить(ВидТокена::Идентификатор)) return отказать_ожидалось_имя(контекст);
+        std::string имя = забрать_текст();
+        продвинуться();
+        return имя;
+    }
+    // The failing halves of the two above, out of line.
+    void отказать_ожидалось(ВидТокена вид_, std::string_view контекст);
+    std::string отказать_ожидалось_имя(std::string_view контекст);
     // The token after the current one; the last token when the current one is the last.
     const ТокенСПозицией& заглянуть_вперёд(std::size_t шагов = 1) const {
         const std::size_t индекс = позиция + шагов;
         return токены[индекс < токены.size() ? индекс : токены.size() - 1];
     }
+
+    // The statement count to reserve for the brace block opened at `открывающая`.
+    std::size_t оценка_блока(std::size_t открывающая) {
+        if (оценки_блоков.empty()) оценить_размеры();
+        return оценки_блоков[открывающая];
+    }
+    // The declaration count to reserve for the file.
+    std::size_t оценка_числа_объявлений() {
+        if (оценки_блоков.empty()) оценить_размеры();
+        return оценка_объявлений;
+    }
+    void оценить_размеры();
 
     // Errors.
     ОшибкаПарсера ошибка_на_текущем_токене(std::string сообщение) const;

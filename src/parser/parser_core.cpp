@@ -1,6 +1,6 @@
 // The parser core: the token cursor, the two expected-token messages, error keeping, the nesting
-// guard and the thread with room for it, look-ahead trials and the recording of edits for the
-// word-syntax converter.
+// guard and the thread with room for it, look-ahead trials, the size estimates of lists and the
+// recording of edits for the word-syntax converter.
 #include <pthread.h>
 
 #include <cassert>
@@ -126,10 +126,8 @@ bool Парсер::принять_токен(const Токен& образец) {
     return true;
 }
 
-bool Парсер::ожидать(ВидТокена вид_, std::string_view контекст) {
-    if (принять(вид_)) return true;
+void Парсер::отказать_ожидалось(ВидТокена вид_, std::string_view контекст) {
     отказать(сообщение_ожидалось(контекст, показ_вида(вид_), текущий().токен));
-    return false;
 }
 
 bool Парсер::ожидать_токен(const Токен& образец, std::string_view контекст) {
@@ -138,17 +136,37 @@ bool Парсер::ожидать_токен(const Токен& образец, s
     return false;
 }
 
-std::string Парсер::ожидать_имя(std::string_view контекст) {
-    if (проверить(ВидТокена::Идентификатор)) {
-        std::string имя = текущий().токен.текст;
-        продвинуться();
-        return имя;
-    }
+std::string Парсер::отказать_ожидалось_имя(std::string_view контекст) {
     std::string текст(контекст);
     текст += ": ожидалось имя, встретилось ";
     текст += показать_токен(текущий().токен);
     отказать(std::move(текст));
     return {};
+}
+
+void Парсер::оценить_размеры() {
+    оценки_блоков.assign(токены.size(), 0);
+    оценка_объявлений = 0;
+    std::vector<std::size_t> открытые;  // the "{" not yet closed, innermost last
+    for (std::size_t i = 0; i < токены.size(); ++i) {
+        switch (токены[i].токен.вид) {
+            case ВидТокена::ОткрФигурная: открытые.push_back(i); break;
+            case ВидТокена::ТочкаЗапятой:
+                if (!открытые.empty()) ++оценки_блоков[открытые.back()];
+                break;
+            case ВидТокена::ЗакрФигурная:
+                if (!открытые.empty()) открытые.pop_back();
+                if (!открытые.empty()) ++оценки_блоков[открытые.back()];
+                break;
+            case ВидТокена::Функция:  // an external function counts by its "функция"
+            case ВидТокена::Структура:
+            case ВидТокена::Контракт:
+            case ВидТокена::Подключить:
+                if (открытые.empty()) ++оценка_объявлений;
+                break;
+            default: break;
+        }
+    }
 }
 
 ОшибкаПарсера Парсер::ошибка_на_текущем_токене(std::string сообщение) const {
@@ -198,7 +216,9 @@ bool вместить(Парсер& п, std::size_t высота) {
 
 Проба::Проба(Парсер& п)
     : п_(п), позиция_(п.позиция), правок_(п.правки.size()), родительный_падеж_(п.родительный_падеж),
-      перенос_вместо_скобки_(п.перенос_вместо_скобки) {}
+      перенос_вместо_скобки_(п.перенос_вместо_скобки) {
+    ++п_.проб;
+}
 
 void Проба::отменить() {
     п_.позиция = позиция_;
