@@ -48,7 +48,11 @@ std::string описание_ошибки(int номер) { return std::error_co
 
     std::filesystem::path папка = цель.parent_path();
     if (папка.empty()) папка = ".";
-    std::string шаблон = (папка / ("." + цель.filename().string() + ".в-русский-XXXXXX")).string();
+    // Appended piece by piece: "." + std::string trips a false -Wrestrict in GCC 12 at -O3.
+    std::string имя = ".";
+    имя += цель.filename().string();
+    имя += ".в-русский-XXXXXX";
+    std::string шаблон = (папка / имя).string();
     const int файл = ::mkstemp(шаблон.data());
     if (файл < 0) return неудача(описание_ошибки(errno));
     const auto отказ = [&](int номер) -> Итог<void, std::string> {
