@@ -12,11 +12,11 @@
 #include "parser/parser.h"
 #include "parser/utf8.h"
 
+#include "fuzz_support.h"
+
 namespace {
 
-void проверить(bool условие) {
-    if (!условие) std::abort();
-}
+using плома::фаззинг::проверить;
 
 плома::Итог<std::vector<плома::Объявление>, int> разобрать(std::string_view текст) {
     using namespace плома;

@@ -3,19 +3,14 @@
 // each token's line and column matching its start index).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "parser/lexer.h"
 #include "parser/utf8.h"
 
-namespace {
+#include "fuzz_support.h"
 
-void проверить(bool условие) {
-    if (!условие) std::abort();
-}
-
-}  // namespace
+using плома::фаззинг::проверить;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* данные, std::size_t размер) {
     using namespace плома;

@@ -4,19 +4,17 @@
 // must survive copy, equality and the debug text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <variant>
 
 #include "parser/lexer.h"
 #include "parser/parser.h"
-#include "parser/utf8.h"
+
+#include "fuzz_support.h"
 
 namespace {
 
-void проверить(bool условие) {
-    if (!условие) std::abort();
-}
+using плома::фаззинг::проверить;
 
 bool токен_есть(std::uint64_t индекс, std::size_t токенов) { return индекс < токенов; }
 
@@ -42,10 +40,7 @@ void проверить_правку(const плома::Правка& правк�
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* данные, std::size_t размер) {
     using namespace плома;
-    const std::u32string символы =
-        декодировать_utf8_с_заменой(std::string_view(reinterpret_cast<const char*>(данные), размер));
-    Лексер лексер(символы);
-    auto токены = лексический_анализ(лексер);
+    auto токены = лексический_анализ_текста(std::string_view(reinterpret_cast<const char*>(данные), размер));
     if (!токены) return 0;
     const std::size_t токенов = токены->size();
 

@@ -5,7 +5,6 @@
 // message is fixed), and a successful analysis must hand over to code generation.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,24 +12,16 @@
 
 #include "parser/lexer.h"
 #include "parser/parser.h"
-#include "parser/utf8.h"
 #include "semantic/handover.h"
 #include "semantic/program.h"
 
-namespace {
+#include "fuzz_support.h"
 
-void проверить(bool условие) {
-    if (!условие) std::abort();
-}
-
-}  // namespace
+using плома::фаззинг::проверить;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* данные, std::size_t размер) {
     using namespace плома;
-    const std::u32string символы =
-        декодировать_utf8_с_заменой(std::string_view(reinterpret_cast<const char*>(данные), размер));
-    Лексер лексер(символы);
-    auto токены = лексический_анализ(лексер);
+    auto токены = лексический_анализ_текста(std::string_view(reinterpret_cast<const char*>(данные), размер));
     if (!токены) return 0;
     Парсер парсер(std::move(токены).значение(), false);
     auto разобранное = разобрать_программу(парсер);
