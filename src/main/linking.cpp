@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "parser/utf8.h"
+
 namespace плома {
 
 namespace {
@@ -53,7 +55,7 @@ std::string выбрать_компоновщик(const std::optional<std::strin
 
 std::vector<std::filesystem::path> кандидаты_рантайма(const Окружение& окружение) {
     std::vector<std::filesystem::path> кандидаты;
-    if (auto путь = окружение.переменная("PLOMA_PTHREAD_WIN_O"); путь && это_корректный_utf8(*путь))
+    if (auto путь = окружение.переменная("PLOMA_PTHREAD_WIN_O"); путь && это_верный_utf8(*путь))
         кандидаты.emplace_back(*путь);
     auto программа = окружение.путь_к_программе();
     if (!программа || !программа->has_relative_path() || !программа->has_parent_path()) return кандидаты;

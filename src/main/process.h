@@ -61,9 +61,4 @@ const Окружение& системное_окружение();
 // The running program from /proc/self/exe.
 std::optional<std::filesystem::path> путь_к_запущенной_программе();
 
-bool это_корректный_utf8(std::string_view байты);
-
-// Decodes bytes as UTF-8, putting U+FFFD in place of every maximal invalid sequence.
-std::string utf8_с_заменой(std::string_view байты);
-
 }  // namespace плома

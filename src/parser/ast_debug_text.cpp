@@ -13,6 +13,8 @@
 
 #include <unicode/uchar.h>
 
+#include "parser/utf8.h"
+
 namespace плома {
 namespace {
 
@@ -57,44 +59,11 @@ bool непечатаемый(char32_t символ) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence at `i` and its scalar value; 0 when malformed.
-std::size_t декодировать(std::string_view текст, std::size_t i, char32_t& символ) {
-    const auto байт = [&](std::size_t k) { return static_cast<unsigned char>(текст[k]); };
-    const unsigned char первый = байт(i);
-    std::size_t длина;
-    char32_t значение;
-    if (первый < 0x80) {
-        символ = первый;
-        return 1;
-    } else if (первый >= 0xC2 && первый <= 0xDF) {
-        длина = 2;
-        значение = первый & 0x1F;
-    } else if (первый >= 0xE0 && первый <= 0xEF) {
-        длина = 3;
-        значение = первый & 0x0F;
-    } else if (первый >= 0xF0 && первый <= 0xF4) {
-        длина = 4;
-        значение = первый & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + длина > текст.size()) return 0;
-    for (std::size_t k = 1; k < длина; ++k) {
-        const unsigned char продолжение = байт(i + k);
-        if ((продолжение & 0xC0) != 0x80) return 0;
-        значение = (значение << 6) | (продолжение & 0x3F);
-    }
-    const bool короче_нельзя = (длина == 3 && значение >= 0x800) || (длина == 4 && значение >= 0x10000) || длина == 2;
-    if (!короче_нельзя || значение > 0x10FFFF || (значение >= 0xD800 && значение <= 0xDFFF)) return 0;
-    символ = значение;
-    return длина;
-}
-
 void дописать_строку(std::string& вывод, std::string_view текст) {
     вывод += '"';
     for (std::size_t i = 0; i < текст.size();) {
         char32_t символ = 0;
-        const std::size_t длина = декодировать(текст, i, символ);
+        const std::size_t длина = декодировать_символ(текст, i, символ);
         if (длина == 0) {
             // Tree texts are valid UTF-8; a stray byte is shown, not dropped.
             вывод += "\\x";

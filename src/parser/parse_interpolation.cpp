@@ -8,26 +8,23 @@
 #include "parser/character_classes.h"
 #include "parser/grammar.h"
 #include "parser/lexer.h"
+#include "parser/utf8.h"
 
 namespace плома {
 
 namespace {
 
-// The character starting at byte `i` of valid UTF-8 and its length in bytes.
+// The character starting at byte `i` and its length in bytes (a literal's text is valid UTF-8; a
+// stray byte would read as U+FFFD, which no name takes).
 struct СимволUtf8 {
     char32_t символ;
     std::size_t длина;
 };
 
 СимволUtf8 символ_в(std::string_view текст, std::size_t i) {
-    const auto байт = [&](std::size_t k) { return static_cast<unsigned char>(текст[k]); };
-    const unsigned char первый = байт(i);
-    if (первый < 0x80) return {первый, 1};
-    std::size_t длина = первый >= 0xF0 ? 4 : первый >= 0xE0 ? 3 : 2;
-    длина = std::min(длина, текст.size() - i);
-    char32_t символ = первый & (0x3F >> (длина - 1));
-    for (std::size_t k = 1; k < длина; ++k) символ = (символ << 6) | (байт(i + k) & 0x3F);
-    return {символ, длина};
+    char32_t символ = 0;
+    const std::size_t длина = декодировать_символ(текст, i, символ);
+    return длина == 0 ? СимволUtf8{U'\uFFFD', 1} : СимволUtf8{символ, длина};
 }
 
 // The characters that may open an interpolation ("$") or a percent form ("%").
@@ -116,7 +113,7 @@ public:
                 }
             } else if (с == '%') {
                 if (следующий == '(') {
-                    const std::size_t конец = парная_скобка(текст_, i + 2, '(', ')');
+                    const std::size_t конец = закрывающая_круглая(i + 1);
                     if (конец != std::string_view::npos && конец + 1 < текст_.size() && текст_[конец + 1] == '%') {
                         if (!вставить_выражение(текст_.substr(i + 2, конец - i - 2))) return {};
                         i = конец + 2;
@@ -152,6 +149,25 @@ public:
     }
 
 private:
+    // The ")" that closes the "(" at byte `открывающая`, or npos. Every pair is found in one pass on
+    // first use: a "%(" that turns out to be plain text leaves the scan one byte on, so matching each
+    // "%(" afresh would read the rest of the text once per "%(".
+    std::size_t закрывающая_круглая(std::size_t открывающая) {
+        if (закрывающие_.empty()) {
+            закрывающие_.assign(текст_.size(), std::string_view::npos);
+            std::vector<std::size_t> открытые;
+            for (std::size_t i = 0; i < текст_.size(); ++i) {
+                if (текст_[i] == '(') {
+                    открытые.push_back(i);
+                } else if (текст_[i] == ')' && !открытые.empty()) {
+                    закрывающие_[открытые.back()] = i;
+                    открытые.pop_back();
+                }
+            }
+        }
+        return закрывающие_[открывающая];
+    }
+
     void сбросить_буфер() {
         if (буфер_.empty()) return;
         части_.push_back(узел::часть_текст(std::move(буфер_)));
@@ -180,6 +196,7 @@ private:
     const Токен& литерал_;
     std::string_view текст_;
     std::string буфер_;
+    std::vector<std::size_t> закрывающие_;  // by byte: the matching ")" of each "(", once asked for
     std::vector<ЧастьИнтерполяции> части_;
     std::size_t высота_ = 0;
 };

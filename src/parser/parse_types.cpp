@@ -88,31 +88,63 @@ template <class Обёртка>
     return внутренний;
 }
 
+// The generic type `имя` "<" тип { "," тип } ">", from the "<".
+ТипСВысотой разобрать_угловые_параметры_типа(Парсер& п, std::string имя) {
+    const std::size_t открывающая = п.позиция;
+    п.продвинуться();
+    Вложение вложение(п);
+    if (!вложение.удалось()) return {};
+    std::vector<АннотацияТипа> параметры;
+    std::vector<std::uint64_t> запятые;
+    std::size_t высота = 0;
+    for (;;) {
+        ТипСВысотой параметр = разобрать_тип(п);
+        if (п.сбой()) return {};
+        высота = std::max(высота, параметр.высота);
+        параметры.push_back(std::move(параметр.узел));
+        if (!п.проверить(В::Запятая)) break;
+        запятые.push_back(п.позиция);
+        п.продвинуться();
+    }
+    const std::size_t закрывающая = п.позиция;
+    if (!п.ожидать(В::Больше, "конец списка типовых параметров")) return {};
+    п.записать_правку(Правка::УгловыеСкобки{std::move(запятые), открывающая, закрывающая, false});
+    return {узел::тип_обобщённый(std::move(имя), std::move(параметры)), высота + 1};
+}
+
+// The bit of `Парсер::неудачные_списки_типов` for the flags that change how a type list reads.
+std::uint8_t бит_списка_типов(const Парсер& п) {
+    return static_cast<std::uint8_t>(1u << (2 * п.в_типе_возврата + п.в_типовых_аргументах));
+}
+
 // name [ "<" тип { "," тип } ">" | "из" type-list ]
 ТипСВысотой разобрать_именованный_тип(Парсер& п) {
     std::string имя = п.забрать_текст();
     п.продвинуться();
     if (п.проверить(В::Меньше)) {
+        // Inside a trial, comparisons among call arguments ("ф(а < б, в < г)") read as ever deeper
+        // type lists; each trial from a later "<" would read the rest again. A list that failed from
+        // this "<" under the same flags fails again, so it is not reread (its error is dropped with
+        // the trial's).
+        // Nor is a list opened that could not close: the lists open in the trial each need a ">" of
+        // their own further on, and without this a long enough run of comparisons would nest past
+        // the depth limit, whose error outlives the trial, and refuse a valid program.
         const std::size_t открывающая = п.позиция;
-        п.продвинуться();
-        Вложение вложение(п);
-        if (!вложение.удалось()) return {};
-        std::vector<АннотацияТипа> параметры;
-        std::vector<std::uint64_t> запятые;
-        std::size_t высота = 0;
-        for (;;) {
-            ТипСВысотой параметр = разобрать_тип(п);
-            if (п.сбой()) return {};
-            высота = std::max(высота, параметр.высота);
-            параметры.push_back(std::move(параметр.узел));
-            if (!п.проверить(В::Запятая)) break;
-            запятые.push_back(п.позиция);
-            п.продвинуться();
+        const std::uint8_t бит = бит_списка_типов(п);
+        if (п.проб == 0) return разобрать_угловые_параметры_типа(п, std::move(имя));
+        if ((открывающая < п.неудачные_списки_типов.size() && (п.неудачные_списки_типов[открывающая] & бит)) ||
+            п.закрывающих_угловых_после(открывающая) <= п.списков_типов_в_пробе) {
+            п.отказать("список типовых параметров не разобран");
+            return {};
         }
-        const std::size_t закрывающая = п.позиция;
-        if (!п.ожидать(В::Больше, "конец списка типовых параметров")) return {};
-        п.записать_правку(Правка::УгловыеСкобки{std::move(запятые), открывающая, закрывающая, false});
-        return {узел::тип_обобщённый(std::move(имя), std::move(параметры)), высота + 1};
+        ++п.списков_типов_в_пробе;
+        ТипСВысотой тип = разобрать_угловые_параметры_типа(п, std::move(имя));
+        --п.списков_типов_в_пробе;
+        if (п.сбой() && !п.ошибка_фатальна) {
+            if (п.неудачные_списки_типов.empty()) п.неудачные_списки_типов.resize(п.токены.size());
+            п.неудачные_списки_типов[открывающая] |= бит;
+        }
+        return тип;
     }
     if (п.принять(В::Из)) {
         Вложение вложение(п);

@@ -107,6 +107,14 @@ struct Парсер {
     // retried, so failed trials are never repeated and nested trials cannot make parsing exponential.
     // A flag per token, allocated at the first failure.
     std::vector<bool> неудачные_пробы;
+    // Type lists after a "<" that failed inside a trial, by the "<": a bit for each combination of the
+    // flags a type list reads differently under (see parse_types.cpp); allocated at the first failure.
+    std::vector<std::uint8_t> неудачные_списки_типов;
+    // Generic type lists open inside the current trials, and for each position the ">" tokens from it
+    // to the end (counted on first use): a list needs one of them for itself and one for each list
+    // around it.
+    std::size_t списков_типов_в_пробе = 0;
+    std::vector<std::uint32_t> закрывающие_угловые;
 
     // Size estimates, counted in one pass over the tokens when first asked for (at the start of a
     // parse, while the lexer's output is still in the cache): for the "{" at each position, the ";"
@@ -178,6 +186,16 @@ struct Парсер {
         return оценка_объявлений;
     }
     void оценить_размеры();
+
+    std::size_t закрывающих_угловых_после(std::size_t позиция) {
+        if (закрывающие_угловые.empty()) {
+            закрывающие_угловые.assign(токены.size() + 1, 0);
+            for (std::size_t i = токены.size(); i-- > 0;) {
+                закрывающие_угловые[i] = закрывающие_угловые[i + 1] + (токены[i].токен.вид == ВидТокена::Больше);
+            }
+        }
+        return закрывающие_угловые[позиция];
+    }
 
     // Errors.
     ОшибкаПарсера ошибка_на_текущем_токене(std::string сообщение) const;

@@ -11,36 +11,57 @@ namespace плома {
 
 namespace {
 
-// Decodes one sequence at `i`; returns its length, or 0 when the bytes there are not valid UTF-8.
-std::size_t декодировать_один(std::string_view б, std::size_t i, char32_t& символ) {
+// The sequence at `i`: how many of its bytes are well formed (the maximal subpart of a broken one,
+// 0 for a byte that cannot begin one), whether that makes a whole character, and its value if so.
+// The ranges of the second byte rule out overlong forms, surrogates and values above U+10FFFF.
+struct Последовательность {
+    std::size_t длина;
+    bool целая;
+    char32_t символ;
+};
+
+Последовательность разобрать_последовательность(std::string_view б, std::size_t i) {
     const auto байт = [&](std::size_t k) { return static_cast<std::uint8_t>(б[k]); };
     const std::uint8_t первый = байт(i);
-    const std::size_t осталось = б.size() - i;
-    const auto продолжение = [&](std::size_t k) { return (байт(i + k) & 0xC0) == 0x80; };
-    if (первый < 0x80) {
-        символ = первый;
-        return 1;
-    }
+    if (первый < 0x80) return {1, true, первый};
+    std::size_t нужно;
+    char32_t символ;
+    std::uint8_t нижний = 0x80, верхний = 0xBF;  // allowed range of the second byte
     if (первый >= 0xC2 && первый <= 0xDF) {
-        if (осталось < 2 || !продолжение(1)) return 0;
-        символ = (char32_t(первый & 0x1F) << 6) | (байт(i + 1) & 0x3F);
-        return 2;
+        нужно = 2;
+        символ = первый & 0x1F;
+    } else if (первый >= 0xE0 && первый <= 0xEF) {
+        нужно = 3;
+        символ = первый & 0x0F;
+        if (первый == 0xE0) нижний = 0xA0;
+        if (первый == 0xED) верхний = 0x9F;
+    } else if (первый >= 0xF0 && первый <= 0xF4) {
+        нужно = 4;
+        символ = первый & 0x07;
+        if (первый == 0xF0) нижний = 0x90;
+        if (первый == 0xF4) верхний = 0x8F;
+    } else {
+        return {0, false, 0};
     }
-    if (первый >= 0xE0 && первый <= 0xEF) {
-        if (осталось < 3 || !продолжение(1) || !продолжение(2)) return 0;
-        символ = (char32_t(первый & 0x0F) << 12) | (char32_t(байт(i + 1) & 0x3F) << 6) | (байт(i + 2) & 0x3F);
-        if (символ < 0x800 || (символ >= 0xD800 && символ <= 0xDFFF)) return 0;
-        return 3;
+    std::size_t длина = 1;
+    for (; длина < нужно && i + длина < б.size(); ++длина) {
+        const std::uint8_t продолжение = байт(i + длина);
+        if (продолжение < (длина == 1 ? нижний : 0x80) || продолжение > (длина == 1 ? верхний : 0xBF)) break;
+        символ = (символ << 6) | (продолжение & 0x3F);
     }
-    if (первый >= 0xF0 && первый <= 0xF4) {
-        if (осталось < 4 || !продолжение(1) || !продолжение(2) || !продолжение(3)) return 0;
-        символ = (char32_t(первый & 0x07) << 18) | (char32_t(байт(i + 1) & 0x3F) << 12) |
-                 (char32_t(байт(i + 2) & 0x3F) << 6) | (байт(i + 3) & 0x3F);
-        if (символ < 0x10000 || символ > 0x10FFFF) return 0;
-        return 4;
-    }
-    return 0;
+    return {длина, длина == нужно, символ};
 }
+
+}  // namespace
+
+std::size_t декодировать_символ(std::string_view байты, std::size_t i, char32_t& символ) {
+    const Последовательность п = разобрать_последовательность(байты, i);
+    if (!п.целая) return 0;
+    символ = п.символ;
+    return п.длина;
+}
+
+namespace {
 
 // Characters in valid UTF-8: the bytes that are not continuation bytes. Invalid input can decode to
 // no more characters than this, since each decoded character begins at such a byte.
@@ -67,7 +88,7 @@ std::optional<std::size_t> декодировать_в(std::string_view байт
         }
         if (п < конец && *п >= 0x80) {
             char32_t символ;
-            const std::size_t длина = декодировать_один(байты, static_cast<std::size_t>(п - начало), символ);
+            const std::size_t длина = декодировать_символ(байты, static_cast<std::size_t>(п - начало), символ);
             if (длина == 0) return std::nullopt;
             *в++ = символ;
             п += длина;
@@ -102,7 +123,7 @@ std::u32string декодировать_utf8_с_заменой(std::string_view 
     символы.reserve(байты.size());
     for (std::size_t i = 0; i < байты.size();) {
         char32_t символ;
-        const std::size_t длина = декодировать_один(байты, i, символ);
+        const std::size_t длина = декодировать_символ(байты, i, символ);
         символы.push_back(длина == 0 ? U'\uFFFD' : символ);
         i += длина == 0 ? 1 : длина;
     }
@@ -112,7 +133,7 @@ std::u32string декодировать_utf8_с_заменой(std::string_view 
 bool это_верный_utf8(std::string_view байты) {
     for (std::size_t i = 0; i < байты.size();) {
         char32_t символ;
-        const std::size_t длина = декодировать_один(байты, i, символ);
+        const std::size_t длина = декодировать_символ(байты, i, символ);
         if (длина == 0) return false;
         i += длина;
     }
@@ -136,6 +157,22 @@ void дописать_utf8_медленно(std::string& куда, char32_t с) 
                                char(0x80 | ((с >> 6) & 0x3F)), char(0x80 | (с & 0x3F))};
         куда.append(байты, 4);
     }
+}
+
+std::string utf8_с_заменой(std::string_view байты) {
+    static constexpr std::string_view замена = "\xEF\xBF\xBD";
+    std::string итог;
+    итог.reserve(байты.size());
+    for (std::size_t i = 0; i < байты.size();) {
+        const Последовательность п = разобрать_последовательность(байты, i);
+        if (п.целая) {
+            итог.append(байты.substr(i, п.длина));
+        } else {
+            итог.append(замена);
+        }
+        i += п.длина == 0 ? 1 : п.длина;
+    }
+    return итог;
 }
 
 std::string в_utf8(std::u32string_view символы) {

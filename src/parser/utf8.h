@@ -1,4 +1,4 @@
-// UTF-8 decoding and encoding shared by the lexer, module loading and the interpolation parser.
+// UTF-8 decoding and encoding shared by the lexer, the parser, the driver and the converter.
 // Decoding is strict (no overlong forms, surrogates or values above U+10FFFF) so that a text read
 // from a file is either valid as a whole or refused.
 #pragma once
@@ -16,6 +16,13 @@ std::optional<std::u32string> декодировать_utf8(std::string_view б�
 std::u32string декодировать_utf8_с_заменой(std::string_view байты);
 
 bool это_верный_utf8(std::string_view байты);
+
+// The length of the well-formed sequence at byte `i`, its value in `символ`; 0 when malformed.
+std::size_t декодировать_символ(std::string_view байты, std::size_t i, char32_t& символ);
+
+// The bytes as UTF-8 text, with U+FFFD in place of every maximal invalid sequence; for showing
+// outside output (a linker's messages) whole.
+std::string utf8_с_заменой(std::string_view байты);
 
 void дописать_utf8_медленно(std::string& куда, char32_t символ);
 

@@ -3,10 +3,16 @@
 
 #include <array>
 
+#include "semantic/messages.h"
+
 namespace плома {
 
 ОшибкаСемантики ошибка_из_текста(std::string_view текст) {
     return ОшибкаСемантики{std::nullopt, std::string(текст)};
+}
+
+Неудача<ОшибкаСемантики> отказ_по_шаблону(std::string_view шаблон, std::initializer_list<std::string_view> значения) {
+    return отказ(сообщение(шаблон, значения));
 }
 
 СемантическийАнализатор новый_анализатор() {
@@ -148,6 +154,29 @@ bool возвращает_новый_текст(const Блок& блок) {
         }
     }
     return std::move(сбор).итог();
+}
+
+void записать_поля_структуры(СемантическийАнализатор& анализатор, const std::string& структура,
+                             std::vector<ТипПоля> поля) {
+    for (std::size_t i = 0; i < поля.size(); ++i) {
+        // A repeated name is refused later; until then the first field answers.
+        ПараИмён ключ{структура, поля[i].имя};
+        if (!анализатор.места_полей.содержит(ключ)) анализатор.места_полей.положить(std::move(ключ), i);
+    }
+    анализатор.поля_структур.положить(структура, std::move(поля));
+}
+
+const ТипПоля* найти_поле(const СемантическийАнализатор& анализатор, std::string_view структура,
+                          const std::vector<ТипПоля>& поля, std::string_view поле) {
+    if (const std::size_t* место = анализатор.места_полей.найти(ВидПарыИмён{структура, поле})) {
+        if (*место < поля.size() && поля[*место].имя == поле) return &поля[*место];
+    }
+    // A miss ends the analysis with an error, so this scan runs at most once; it also keeps a
+    // table filled without positions correct.
+    for (const ТипПоля& п : поля) {
+        if (п.имя == поле) return &п;
+    }
+    return nullptr;
 }
 
 bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,

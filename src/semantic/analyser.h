@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ using ИтогПроверки = Итог<void, ОшибкаСемантики>;
 inline Неудача<ОшибкаСемантики> отказ(std::string сообщение) {
     return {ОшибкаСемантики{std::nullopt, std::move(сообщение)}};
 }
+
+// The template filled with the values, as a line-less error.
+[[gnu::cold]] Неудача<ОшибкаСемантики> отказ_по_шаблону(std::string_view шаблон,
+                                                         std::initializer_list<std::string_view> значения);
 
 // One entry per passing assignment: does it declare a variable (of which type) or write an existing place.
 struct РешениеПрисваивания {
@@ -190,6 +195,9 @@ struct СемантическийАнализатор {
     Таблица<std::string, ОбъявлениеФункции> заголовки_экземпляров_в_работе;
     Множество<std::string> структуры_в_работе;
     std::uint64_t глубина_инстанциации = 0;
+
+    // (structure, field) -> position of the first field of that name in `поля_структур`.
+    Таблица<ПараИмён, std::size_t> места_полей;
 };
 
 // No return type, one empty global scope, empty list and tables, loop depth 0.
@@ -202,6 +210,14 @@ struct СемантическийАнализатор {
 
 // The innermost entry of the name, or null.
 const СведенияОПеременной* найти_переменную(const std::vector<ОбластьВидимости>& области, std::string_view имя);
+
+// Enters the structure's fields into `поля_структур` and their positions into `места_полей`.
+void записать_поля_структуры(СемантическийАнализатор& анализатор, const std::string& структура,
+                             std::vector<ТипПоля> поля);
+
+// The first field of the name among the structure's fields, or null.
+const ТипПоля* найти_поле(const СемантическийАнализатор& анализатор, std::string_view структура,
+                          const std::vector<ТипПоля>& поля, std::string_view поле);
 
 // Whether the structure was declared with the contract in its list (conformance itself is checked
 // once, by the program pass).

@@ -5,7 +5,6 @@
 // only at top-level statements (and recursively into `если` branches), so it is linear in the body.
 #include "semantic/bodies.h"
 
-#include "semantic/messages.h"
 #include "semantic/statements.h"
 
 namespace плома {
@@ -29,11 +28,6 @@ bool блок_содержит_прервать(const Блок& блок) {
 bool это_литерал_да(const Выражение& выражение) {
     const auto* литерал = std::get_if<Выражение::ВерноЛит>(&выражение.вид);
     return литерал && литерал->значение;
-}
-
-[[gnu::cold]] Неудача<ОшибкаСемантики> отказ_по_шаблону(std::string_view шаблон,
-                                                         std::initializer_list<std::string_view> значения) {
-    return отказ(сообщение(шаблон, значения));
 }
 
 }  // namespace

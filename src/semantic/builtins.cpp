@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "semantic/hints.h"
 #include "semantic/messages.h"
 
 namespace плома {
@@ -132,6 +133,12 @@ constexpr std::array<Встроенная, 32> таблица = {{
       "прочитать_указатель(...): второй аргумент (смещение) должен быть целым числом, получен тип {}"}},
 }};
 
+constexpr std::array<std::string_view, таблица.size()> имена_таблицы() {
+    std::array<std::string_view, таблица.size()> имена{};
+    for (std::size_t i = 0; i < таблица.size(); ++i) имена[i] = таблица[i].имя;
+    return имена;
+}
+
 // Positions in the table by name; the container constructors come after the 32 rows.
 constexpr std::size_t номер_списка = таблица.size();
 constexpr std::size_t номер_словаря = таблица.size() + 1;
@@ -225,6 +232,8 @@ bool принимает(Класс класс, const Тип& тип) {
 }
 
 }  // namespace
+
+const std::array<std::string_view, 32> имена_встроенных_функций = имена_таблицы();
 
 bool это_встроенный_вызов(std::string_view имя) { return номера_по_именам().содержит(имя); }
 bool это_встроенный_вызов(const ХешированноеИмя& имя) { return номера_по_именам().содержит(имя); }

@@ -19,6 +19,15 @@ namespace плома {
 // a result or optional value, or `Неизвестен` for an object of unknown type.
 ИтогТипа тип_поля_значения(const СемантическийАнализатор& анализатор, const Тип& объект, std::string_view поле);
 
+// A field of a structure with its privacy checked. A structure missing from the table is a broken
+// invariant reported with `нет_в_таблице` (one "{}" for the structure's name).
+ИтогТипа тип_поля_структуры(const СемантическийАнализатор& анализатор, std::string_view структура,
+                            std::string_view поле, std::string_view нет_в_таблице);
+
+// "переменная '{}' не объявлена" with a hint of the nearest visible name.
+[[gnu::noinline, gnu::cold]] Неудача<ОшибкаСемантики> отказ_переменной(const СемантическийАнализатор& анализатор,
+                                                                        std::string_view имя);
+
 // Operand rules of the binary operators; pure. A `Неизвестен` operand gives `Неизвестен`.
 ИтогТипа проверить_бинарную_операцию(const Тип& левый, БинарныйОператор оператор, const Тип& правый);
 

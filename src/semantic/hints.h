@@ -23,7 +23,8 @@ std::size_t расстояние_левенштейна(std::string_view а, std
 // the empty text when none is near enough.
 std::string подсказка_имени(std::string_view неизвестное, const std::vector<std::string_view>& кандидаты);
 
-// The 32 built-in function names in their fixed order.
+// The 32 built-in function names in their fixed order: the name column of the built-in table
+// (semantic/builtins.cpp).
 extern const std::array<std::string_view, 32> имена_встроенных_функций;
 
 // Names of all variables of all open scopes, outermost scope first, each scope in insertion order.

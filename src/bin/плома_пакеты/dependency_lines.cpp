@@ -19,7 +19,7 @@ constexpr std::string_view ПОЛЕ_ОПИСАНИЯ = "описание=\"";
         {номер, строка})};
 
   Зависимость зависимость;
-  зависимость.имя = std::string(обрезать(строка.substr(0, равно)));
+  зависимость.имя = std::string(имя_в_строке(строка));
   const std::string_view правая_часть = обрезать(строка.substr(равно + 1));
 
   std::string без_описания(правая_часть);
@@ -43,8 +43,8 @@ constexpr std::string_view ПОЛЕ_ОПИСАНИЯ = "описание=\"";
 
   for (std::size_t i = 2; i < слова.size(); ++i) {
     const std::string_view слово = слова[i];
-    if (начинается_с(слово, "ветка=")) зависимость.ветка = std::string(слово.substr(std::string_view("ветка=").size()));
-    else if (начинается_с(слово, "версия=")) зависимость.версия = std::string(слово.substr(std::string_view("версия=").size()));
+    if (слово.starts_with("ветка=")) зависимость.ветка = std::string(слово.substr(std::string_view("ветка=").size()));
+    else if (слово.starts_with("версия=")) зависимость.версия = std::string(слово.substr(std::string_view("версия=").size()));
   }
   if (зависимость.ветка && зависимость.версия)
     return Ошибка{подставить(
@@ -56,23 +56,19 @@ constexpr std::string_view ПОЛЕ_ОПИСАНИЯ = "описание=\"";
 
 }  // namespace
 
+std::string_view имя_в_строке(std::string_view строка) { return обрезать(строка.substr(0, строка.find('='))); }
+
 // файл := { строка "\n" } ; blank and "#" lines carry no dependency but count in line numbers
 Результат<std::vector<Зависимость>> разобрать_зависимости(std::string_view текст) {
   std::vector<Зависимость> зависимости;
   std::size_t номер = 0;
-  std::size_t позиция = 0;
-  for (;;) {
-    const std::size_t конец = текст.find('\n', позиция);
-    const std::string_view кусок = текст.substr(позиция, конец == std::string_view::npos ? текст.size() - позиция : конец - позиция);
+  for (const std::string_view кусок : разбить_на_строки(текст)) {
     ++номер;
     const std::string_view строка = обрезать(кусок);
-    if (!строка.empty() && строка[0] != '#') {
-      auto зависимость = разобрать_строку(строка, std::to_string(номер));
-      if (!зависимость) return зависимость.забрать_ошибку();
-      зависимости.push_back(std::move(*зависимость));
-    }
-    if (конец == std::string_view::npos) break;
-    позиция = конец + 1;
+    if (строка.empty() || строка[0] == '#') continue;
+    auto зависимость = разобрать_строку(строка, std::to_string(номер));
+    if (!зависимость) return зависимость.забрать_ошибку();
+    зависимости.push_back(std::move(*зависимость));
   }
   return зависимости;
 }

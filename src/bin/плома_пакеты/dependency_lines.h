@@ -25,6 +25,9 @@ struct Зависимость {
 // Parses a whole text; the first bad line gives its error text ("строка N: …") and no list.
 Результат<std::vector<Зависимость>> разобрать_зависимости(std::string_view текст);
 
+// The trimmed text before the first "=" (the whole line when there is none): the name a line gives.
+std::string_view имя_в_строке(std::string_view строка);
+
 // The line that `добавить` appends: every present field after the address, in field order.
 std::string строка_зависимости(const Зависимость& зависимость);
 

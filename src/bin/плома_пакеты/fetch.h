@@ -13,7 +13,7 @@ namespace плома {
 
 // The dependency carries the decided `версия` (the resolved tag for ranges). Returns the
 // package's own dependencies in file order.
-Результат<std::vector<Зависимость>> получить_пакет(const std::string& имя, const Зависимость& зависимость,
+Результат<std::vector<Зависимость>> получить_пакет(const Зависимость& зависимость,
                                                    const std::optional<std::string>& запрошен_через);
 
 }  // namespace плома

@@ -91,20 +91,11 @@ std::string сообщение_конфликта_версий(const std::string
   return очередь;
 }
 
-template <class Значение>
-std::vector<std::string> ключи_пар(const std::map<std::string, Значение>& пары) {
-  std::vector<std::string> ключи;
-  for (const auto& [ключ, значение] : пары) ключи.push_back(ключ);
-  return ключи;
-}
-
 // Packages with a semantic version and a tag, sorted by name in byte order.
 std::vector<ЗаписьБлокировки> собрать_записи_блокировки(const std::map<std::string, ВыбранныйПакет>& выбранные) {
   std::vector<ЗаписьБлокировки> записи;
-  for (const auto& имя : ключи_пар(выбранные)) {
-    const auto& пакет = выбранные.at(имя);
+  for (const auto& [имя, пакет] : выбранные)
     if (пакет.выбранная_версия && пакет.версия) записи.push_back({имя, пакет.источник, *пакет.версия});
-  }
   return записи;
 }
 
@@ -239,7 +230,7 @@ class Установка {
   }
 
   Результат<void> поставить(const Зависимость& зависимость, const std::optional<std::string>& запрошен_через) {
-    auto собственные = получить_пакет(зависимость.имя, зависимость, запрошен_через);
+    auto собственные = получить_пакет(зависимость, запрошен_через);
     if (!собственные) return собственные.забрать_ошибку();
     for (auto& з : *собственные) очередь_.push_back({std::move(з), зависимость.имя});
     return успех();

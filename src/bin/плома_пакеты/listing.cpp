@@ -17,19 +17,6 @@ namespace {
 
 std::string основа_имени_файла(const fs::path& путь) { return из_utf8_с_заменой(путь.stem().string()); }
 
-// One step of the module walk: the next ".код" entry's stem, skipping unreadable entries.
-std::optional<std::string> следующий_модуль_пакета(fs::directory_iterator& записи) {
-  std::error_code код;
-  for (; записи != fs::directory_iterator(); записи.increment(код)) {
-    const fs::path путь = записи->path();
-    if (путь.extension() == ".код") {
-      записи.increment(код);
-      return основа_имени_файла(путь);
-    }
-  }
-  return std::nullopt;
-}
-
 struct СтрокаМетаданных {
   std::string_view префикс;
   const char* шаблон;
@@ -55,14 +42,14 @@ std::string запятые_с_пробелом(std::string_view значение
 void показать_метаданные(const fs::path& папка) {
   auto текст = прочитать_файл(папка / ИМЯ_МЕТАДАННЫХ);
   if (!текст) return;
-  for (const auto строка : строки_метаданных(*текст)) {
-    if (начинается_с(строка, КЛЮЧ_ТРЕБУЮЩИХ)) {
+  for (const auto строка : разбить_на_строки(*текст)) {
+    if (строка.starts_with(КЛЮЧ_ТРЕБУЮЩИХ)) {
       std::cout << подставить("    требуется установленным пакетам: {}\n",
                               {запятые_с_пробелом(строка.substr(КЛЮЧ_ТРЕБУЮЩИХ.size()))});
       continue;
     }
     for (const auto& показываемая : ПОКАЗЫВАЕМЫЕ) {
-      if (!начинается_с(строка, показываемая.префикс)) continue;
+      if (!строка.starts_with(показываемая.префикс)) continue;
       std::cout << подставить(показываемая.шаблон, {строка.substr(показываемая.префикс.size())});
       break;
     }
@@ -91,7 +78,11 @@ std::vector<std::string> модули_пакета(const fs::path& папка) {
   std::error_code код;
   fs::directory_iterator записи(папка, код);
   if (код) return модули;
-  while (auto модуль = следующий_модуль_пакета(записи)) модули.push_back(std::move(*модуль));
+  // A failed step ends the walk: the iterator becomes the end one.
+  for (; записи != fs::directory_iterator(); записи.increment(код)) {
+    const fs::path& путь = записи->path();
+    if (путь.extension() == ".код") модули.push_back(основа_имени_файла(путь));
+  }
   return модули;
 }
 

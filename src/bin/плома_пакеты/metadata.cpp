@@ -31,25 +31,10 @@ std::string текст_метаданных(const Зависимость& зав
   return успех();
 }
 
-std::vector<std::string_view> строки_метаданных(std::string_view текст) {
-  std::vector<std::string_view> строки;
-  std::size_t позиция = 0;
-  while (позиция < текст.size()) {
-    std::size_t конец = текст.find('\n', позиция);
-    const bool есть_перевод = конец != std::string_view::npos;
-    if (!есть_перевод) конец = текст.size();
-    std::string_view строка = текст.substr(позиция, конец - позиция);
-    if (есть_перевод && !строка.empty() && строка.back() == '\r') строка.remove_suffix(1);
-    строки.push_back(строка);
-    позиция = конец + 1;
-  }
-  return строки;
-}
-
 std::string убрать_строки_требований(std::string_view текст) {
   std::string итог;
-  for (const auto строка : строки_метаданных(текст)) {
-    if (начинается_с(строка, КЛЮЧ_ТРЕБУЮЩИХ)) continue;
+  for (const auto строка : разбить_на_строки(текст)) {
+    if (строка.starts_with(КЛЮЧ_ТРЕБУЮЩИХ)) continue;
     итог.append(строка);
     итог.push_back('\n');
   }

@@ -34,8 +34,4 @@ std::vector<std::string> разбить_список_через_запятую(s
 
 std::string ошибка_удаления_метаданных(const std::filesystem::path& путь, const std::string& системная_ошибка);
 
-// Lines split at line feeds, a carriage return before the feed dropped; a last line without a
-// feed counts, an empty tail after a final feed does not.
-std::vector<std::string_view> строки_метаданных(std::string_view текст);
-
 }  // namespace плома

@@ -13,19 +13,11 @@ std::optional<ВыбранныйТег> лучший_тег(std::string_view л�
   constexpr std::string_view ПРЕФИКС = "refs/tags/";
   constexpr std::string_view СНЯТИЕ = "^{}";
   std::optional<ВыбранныйТег> лучший;
-  std::size_t позиция = 0;
-  while (позиция < листинг.size()) {
-    std::size_t конец = листинг.find('\n', позиция);
-    const bool есть_перевод = конец != std::string_view::npos;
-    if (!есть_перевод) конец = листинг.size();
-    std::string_view строка = листинг.substr(позиция, конец - позиция);
-    позиция = конец + 1;
-    if (есть_перевод && !строка.empty() && строка.back() == '\r') строка.remove_suffix(1);
-
+  for (const std::string_view строка : разбить_на_строки(листинг)) {
     const std::size_t табуляция = строка.find('\t');
     if (табуляция == std::string_view::npos) continue;
     const std::string_view ссылка = строка.substr(табуляция + 1);
-    if (ссылка.size() < 10 || !начинается_с(ссылка, ПРЕФИКС)) continue;
+    if (ссылка.size() < 10 || !ссылка.starts_with(ПРЕФИКС)) continue;
     std::string_view тег = ссылка.substr(ПРЕФИКС.size());
     if (тег.size() > 2 && тег.substr(тег.size() - СНЯТИЕ.size()) == СНЯТИЕ) тег.remove_suffix(СНЯТИЕ.size());
 

@@ -76,6 +76,21 @@ std::vector<std::string_view> разбить_на_слова(std::string_view т
   return слова;
 }
 
+std::vector<std::string_view> разбить_на_строки(std::string_view текст) {
+  std::vector<std::string_view> строки;
+  std::size_t позиция = 0;
+  while (позиция < текст.size()) {
+    std::size_t конец = текст.find('\n', позиция);
+    const bool есть_перевод = конец != std::string_view::npos;
+    if (!есть_перевод) конец = текст.size();
+    std::string_view строка = текст.substr(позиция, конец - позиция);
+    if (есть_перевод && !строка.empty() && строка.back() == '\r') строка.remove_suffix(1);
+    строки.push_back(строка);
+    позиция = конец + 1;
+  }
+  return строки;
+}
+
 bool корректный_utf8(std::string_view текст) {
   bool корректен = true;
   обойти_символы(текст, [&](std::size_t, std::size_t, UChar32 символ) {
@@ -110,10 +125,6 @@ std::string соединить(const std::vector<std::string>& части, std::
     итог.append(части[i]);
   }
   return итог;
-}
-
-bool начинается_с(std::string_view текст, std::string_view начало) {
-  return текст.substr(0, начало.size()) == начало;
 }
 
 }  // namespace плома

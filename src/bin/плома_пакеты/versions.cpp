@@ -60,7 +60,7 @@ std::optional<СемантическаяВерсия> следующая(Сем�
 }  // namespace
 
 std::optional<СемантическаяВерсия> разобрать_тег_версии(std::string_view текст) {
-  if (начинается_с(текст, "v")) текст.remove_prefix(1);
+  if (текст.starts_with('v')) текст.remove_prefix(1);
   текст = текст.substr(0, текст.find_first_of("-+"));
   std::vector<std::string_view> части;
   for (;;) {
@@ -80,7 +80,7 @@ std::optional<СемантическаяВерсия> разобрать_тег_
 ТребованиеВерсии требование_версии(const std::optional<std::string>& версия) {
   if (!версия) return {};
   const std::string_view текст = *версия;
-  if (начинается_с(текст, "~") || начинается_с(текст, "^")) {
+  if (текст.starts_with('~') || текст.starts_with('^')) {
     const auto нижняя = разобрать_тег_версии(текст.substr(1));
     if (!нижняя) return {};
     if (текст[0] == '~')

@@ -2,6 +2,7 @@
 // killed child), failures to start, the running program's path and lossy UTF-8 decoding of
 // captured output.
 #include "main/process.h"
+#include "parser/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(Utf8, ЗаменаНекорректныхПоследовательнос�
     for (const Случай& с : случаи) {
         SCOPED_TRACE(с.байты);
         EXPECT_EQ(utf8_с_заменой(с.байты), с.текст);
-        EXPECT_EQ(это_корректный_utf8(с.байты), с.байты == с.текст);
+        EXPECT_EQ(это_верный_utf8(с.байты), с.байты == с.текст);
     }
 }
 

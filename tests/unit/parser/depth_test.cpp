@@ -131,5 +131,16 @@ TEST(Глубина, ОченьГлубокийВход) {
     });
 }
 
+// Comparisons among call arguments read, inside the type-call trial, like ever deeper type lists;
+// with no ">" to close them they are no type lists, so a run longer than the limit is no nesting.
+TEST(Глубина, СравненияВАргументахНеВложенность) {
+    выполнить_с_малым_стеком([] {
+        std::string аргументы = "а0 < б0";
+        for (std::size_t i = 1; i < предел + 100; ++i) аргументы += ", а" + std::to_string(i) + " < б" + std::to_string(i);
+        const std::string итог = тест::разбор_программы(в_функции("ф(" + аргументы + ");"));
+        EXPECT_EQ(итог.rfind("ошибка", 0), std::string::npos) << итог.substr(0, 200);
+    });
+}
+
 }  // namespace
 }  // namespace плома
