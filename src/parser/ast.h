@@ -249,6 +249,11 @@ struct Выражение {
                              Идентификатор, МассивЛит, ВызовФункции, ДоступКПолю, ВызовМетода, ДоступПоИндексу,
                              Бинарное, Унарное, Проброс, Успех, Ошибка>;
     Вид вид;
+    // Left by semantic analysis: the variant number of the expression's semantic type, so that code
+    // generation tells unsigned integers from signed ones of the same width. Not part of equality.
+    mutable std::uint8_t вид_типа = вид_типа_не_известен;
+
+    static constexpr std::uint8_t вид_типа_не_известен = 0xFF;
 
     bool operator==(const Выражение&) const;
 };

@@ -35,7 +35,7 @@ bool Выражение::Унарное::operator==(const Унарное&) const
 bool Выражение::Проброс::operator==(const Проброс&) const = default;
 bool Выражение::Успех::operator==(const Успех&) const = default;
 bool Выражение::Ошибка::operator==(const Ошибка&) const = default;
-bool Выражение::operator==(const Выражение&) const = default;
+bool Выражение::operator==(const Выражение& другое) const { return вид == другое.вид; }
 
 bool Место::Имя::operator==(const Имя&) const = default;
 bool Место::Поле::operator==(const Поле&) const = default;

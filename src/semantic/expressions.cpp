@@ -271,8 +271,10 @@ bool одинаковые_целые(const Тип& левый, const Тип& п�
     return отказ("внутренняя ошибка: неизвестный бинарный оператор");
 }
 
-ИтогТипа тип_выражения(СемантическийАнализатор& анализатор, const Выражение& выражение) {
-    // Only tail calls here: no temporaries, so the frame on the recursive path stays tiny.
+namespace {
+
+// Only tail calls here: no temporaries, so the frame on the recursive path stays tiny.
+[[gnu::always_inline]] inline ИтогТипа вычислить_тип(СемантическийАнализатор& анализатор, const Выражение& выражение) {
     const В::Вид& вид = выражение.вид;
     switch (вид.index()) {
         case 3: return тип_интерполяции(анализатор, *std::get_if<В::ИнтерполированныйТекст>(&вид));
@@ -289,6 +291,14 @@ bool одинаковые_целые(const Тип& левый, const Тип& п�
         case 16: return тип_ошибки(анализатор, *std::get_if<В::Ошибка>(&вид));
         default: return тип_литерала(вид.index());
     }
+}
+
+}  // namespace
+
+ИтогТипа тип_выражения(СемантическийАнализатор& анализатор, const Выражение& выражение) {
+    ИтогТипа итог = вычислить_тип(анализатор, выражение);
+    if (итог) выражение.вид_типа = static_cast<std::uint8_t>(итог->вид.index());
+    return итог;
 }
 
 }  // namespace плома

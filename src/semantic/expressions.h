@@ -1,8 +1,9 @@
 // Expression typing: the type of one expression, checked on the way.
 //
 // `тип_выражения` is the one entry through which statements, declarations and container methods
-// learn what an expression is. It records nothing on the tree; errors carry no line (the statement
-// checker adds it) and the first error stops the walk. Calls and method calls are typed by
+// learn what an expression is. The one thing it records on the tree is the kind of each typed
+// expression (`вид_типа`, read by code generation); errors carry no line (the statement checker
+// adds it) and the first error stops the walk. Calls and method calls are typed by
 // semantic/calls.h; everything else here.
 #pragma once
 
