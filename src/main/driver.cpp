@@ -1,12 +1,15 @@
 // Phase order of `запустить`. Each phase returns its result or an error text; the driver prints the
-// first error (with the phase's prefix already in the text) and ends with exit code 1. Phases that
-// are not part of the toolchain yet end the run with an internal error instead of pretending success.
+// first error (with the phase's prefix already in the text) and ends with exit code 1.
 #include "main/driver.h"
 
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
+#include "codegen/context.h"
+#include "codegen/emission.h"
+#include "codegen/program.h"
+#include "codegen/target.h"
 #include "common/result.h"
 #include "converter/converter_command.h"
 #include "main/command_line.h"
@@ -57,11 +60,30 @@ struct ЗагруженнаяПрограмма {
     return итог;
 }
 
-// Code generator, program walk, host rename of fopen and rename, then "{}.ll" and "{}.o"; each
-// failure comes back as its phase's error line.
+// Target, code generator, program walk, host rename of fopen and rename, then "{}.ll" and "{}.o";
+// each failure comes back as its phase's error line. The target is chosen first so that the module
+// carries the machine's triple and data layout from its creation.
 Итог<void, std::string> записать_код(const ПараметрыКоманднойСтроки& параметры, const ЗагруженнаяПрограмма& программа,
                                      ПередачаКодогенерации передача, const ИменаВывода& имена) {
-    return неудача(std::string("внутренняя ошибка: кодогенерация ещё не собрана"));
+    const ЦельСборки цель = выбрать_цель(параметры.целевая_платформа);
+    llvm::LLVMContext контекст;
+    auto кодогенератор = новый_кодогенератор(контекст, "главный_модуль", передача, цель);
+    if (!кодогенератор) return неудача(текст_ошибки_инициализации(std::move(кодогенератор).ошибка()));
+    Кодогенератор& кг = **кодогенератор;
+    if (auto итог = сгенерировать_программу(кг, программа.программа, передача, программа.префиксы,
+                                            {параметры.библиотека, параметры.android_so});
+        !итог)
+        return неудача(текст_ошибки_кодогенерации(std::move(итог).ошибка()));
+    if (режим_хоста()) {
+        if (llvm::Function* f = кг.модуль->getFunction("fopen")) f->setName("ploma_win_fopen");
+        if (llvm::Function* f = кг.модуль->getFunction("rename")) f->setName("ploma_win_rename");
+    }
+    if (auto итог = проверить_модуль(кг); !итог) return неудача(текст_ошибки_кодогенерации(std::move(итог).ошибка()));
+    if (auto итог = записать_текст_ir(кг, имена.ir); !итог)
+        return неудача("не удалось записать .ll файл: " + std::move(итог).ошибка());
+    if (auto итог = записать_объектный_файл(кг, цель, имена.объектный); !итог)
+        return неудача(текст_ошибки_машинного_кода(std::move(итог).ошибка()));
+    return {};
 }
 
 int скомпилировать(const ПараметрыКоманднойСтроки& параметры) {

@@ -1,0 +1,67 @@
+// Numeric conversions and values made for their place.
+#include "codegen/casts.h"
+
+#include "codegen/expressions.h"
+#include "codegen/types.h"
+
+namespace плома {
+
+ИтогЗначения сгенерировать_приведение(Кодогенератор& кг, llvm::Value* значение, const ЦельПриведения& цель,
+                                      bool беззнаковый_источник) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Type* источник = значение->getType();
+    if (источник->isIntegerTy()) {
+        if (цель.дробное) {
+            return беззнаковый_источник ? п.CreateUIToFP(значение, цель.тип, "приведение_int_в_float")
+                                        : п.CreateSIToFP(значение, цель.тип, "приведение_int_в_float");
+        }
+        // верно is one bit with no sign: it widens to 0 or 1.
+        const bool расширить_нулями = беззнаковый_источник || источник->isIntegerTy(1);
+        return п.CreateIntCast(значение, цель.тип, !расширить_нулями, "приведение_int");
+    }
+    if (источник->isFloatingPointTy()) {
+        if (цель.дробное) return п.CreateFPCast(значение, цель.тип, "приведение_float");
+        return цель.беззнаковое ? п.CreateFPToUI(значение, цель.тип, "приведение_float_в_беззнаковое")
+                                : п.CreateFPToSI(значение, цель.тип, "приведение_float_в_целое");
+    }
+    return неудача(std::string("приведение типа применимо только к числовым значениям"));
+}
+
+ИтогЗначения привести_для_записи(Кодогенератор& кг, llvm::Value* значение, bool беззнаковое, llvm::Type* цель) {
+    llvm::Type* тип = значение->getType();
+    if (тип == цель) return значение;
+    const bool число = тип->isIntegerTy() || тип->isFloatingPointTy();
+    if (число && (цель->isIntegerTy() || цель->isFloatingPointTy()))
+        return сгенерировать_приведение(кг, значение, ЦельПриведения{цель, цель->isFloatingPointTy(), false}, беззнаковое);
+    // A plain value where an optional is expected: present.
+    auto* опциональный = llvm::dyn_cast<llvm::StructType>(цель);
+    if (опциональный && опциональный->isLiteral() && опциональный->getNumElements() == 2 &&
+        опциональный->getElementType(0)->isIntegerTy(1)) {
+        ИтогЗначения содержимое = привести_для_записи(кг, значение, беззнаковое, опциональный->getElementType(1));
+        if (!содержимое) return содержимое;
+        llvm::IRBuilder<>& п = кг.построитель;
+        llvm::Value* итог = п.CreateInsertValue(llvm::UndefValue::get(опциональный), п.getTrue(), 0, "опц_есть");
+        return п.CreateInsertValue(итог, *содержимое, 1, "опц_значение");
+    }
+    return значение;
+}
+
+ИтогЗначения сгенерировать_значение_для(Кодогенератор& кг, const Выражение& выражение, llvm::Type* цель) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    if (std::holds_alternative<Выражение::НеуказаноЛит>(выражение.вид)) {
+        auto* опциональный = llvm::dyn_cast<llvm::StructType>(цель);
+        if (опциональный && опциональный->getNumElements() == 2) {
+            llvm::Value* итог = п.CreateInsertValue(llvm::UndefValue::get(опциональный), п.getFalse(), 0, "опц_есть");
+            return п.CreateInsertValue(итог, llvm::UndefValue::get(опциональный->getElementType(1)), 1, "опц_значение");
+        }
+    }
+    if (const auto* литерал = std::get_if<Выражение::МассивЛит>(&выражение.вид)) {
+        if (auto* массив = llvm::dyn_cast<llvm::ArrayType>(цель); массив && массив->getNumElements() == литерал->элементы.size())
+            return сгенерировать_литерал_массива(кг, *литерал, массив->getElementType());
+    }
+    ИтогЗначения значение = сгенерировать_выражение(кг, выражение);
+    if (!значение) return значение;
+    return привести_для_записи(кг, *значение, беззнаковое(выражение), цель);
+}
+
+}  // namespace плома

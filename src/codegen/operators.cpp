@@ -1,0 +1,129 @@
+// Binary operators. Integer operators on беззнак operands use the unsigned instructions; division
+// and remainder check the divisor at run time, and the smallest integer divided by −1 wraps instead
+// of trapping; shift counts are taken modulo the width, as the hardware does.
+#include "codegen/operators.h"
+
+#include "codegen/expressions.h"
+#include "codegen/runtime.h"
+#include "codegen/types.h"
+#include "semantic/messages.h"
+
+namespace плома {
+
+namespace {
+
+using О = БинарныйОператор;
+
+// Division and remainder: the divisor −1 is replaced by 1 for the instruction and the result fixed
+// up, so INT_MIN / −1 gives INT_MIN and INT_MIN % −1 gives 0.
+llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value* делимое, llvm::Value* делитель, bool остаток) {
+    llvm::Type* тип = делитель->getType();
+    llvm::Value* минус_один = п.CreateICmpEQ(делитель, llvm::ConstantInt::getSigned(тип, -1), "делитель_минус_один");
+    llvm::Value* безопасный = п.CreateSelect(минус_один, llvm::ConstantInt::get(тип, 1), делитель);
+    if (остаток) {
+        llvm::Value* значение = п.CreateSRem(делимое, безопасный);
+        return п.CreateSelect(минус_один, llvm::ConstantInt::get(тип, 0), значение, "остаток");
+    }
+    llvm::Value* значение = п.CreateSDiv(делимое, безопасный);
+    return п.CreateSelect(минус_один, п.CreateNeg(делимое), значение, "частное");
+}
+
+ИтогЗначения целая_операция(Кодогенератор& кг, llvm::Value* л, О оператор, llvm::Value* пр, bool беззнаковые) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    switch (оператор) {
+        case О::Плюс: return п.CreateAdd(л, пр, "сумма");
+        case О::Минус: return п.CreateSub(л, пр, "разность");
+        case О::Умножить: return п.CreateMul(л, пр, "произведение");
+        case О::Разделить:
+        case О::Остаток: {
+            if (ИтогКода проверка = проверить_делитель(кг, пр); !проверка) return неудача(std::move(проверка).ошибка());
+            const bool остаток = оператор == О::Остаток;
+            if (беззнаковые) return остаток ? п.CreateURem(л, пр, "остаток") : п.CreateUDiv(л, пр, "частное");
+            return знаковое_деление(п, л, пр, остаток);
+        }
+        case О::Равно: return п.CreateICmpEQ(л, пр, "равно");
+        case О::НеРавно: return п.CreateICmpNE(л, пр, "неравно");
+        case О::Меньше: return беззнаковые ? п.CreateICmpULT(л, пр, "меньше") : п.CreateICmpSLT(л, пр, "меньше");
+        case О::Больше: return беззнаковые ? п.CreateICmpUGT(л, пр, "больше") : п.CreateICmpSGT(л, пр, "больше");
+        case О::МеньшеРавно:
+            return беззнаковые ? п.CreateICmpULE(л, пр, "меньше_равно") : п.CreateICmpSLE(л, пр, "меньше_равно");
+        case О::БольшеРавно:
+            return беззнаковые ? п.CreateICmpUGE(л, пр, "больше_равно") : п.CreateICmpSGE(л, пр, "больше_равно");
+        case О::И: return п.CreateAnd(л, пр, "и");
+        case О::Или: return п.CreateOr(л, пр, "или");
+        case О::БитИ: return п.CreateAnd(л, пр, "бит_и");
+        case О::БитИли: return п.CreateOr(л, пр, "бит_или");
+        case О::БитИскл: return п.CreateXor(л, пр, "бит_искл");
+        case О::СдвигВлево:
+        case О::СдвигВправо: {
+            const unsigned ширина = л->getType()->getIntegerBitWidth();
+            llvm::Value* сдвиг = п.CreateAnd(пр, llvm::ConstantInt::get(пр->getType(), ширина - 1), "величина_сдвига");
+            if (оператор == О::СдвигВлево) return п.CreateShl(л, сдвиг, "сдвиг_влево");
+            return беззнаковые ? п.CreateLShr(л, сдвиг, "сдвиг_вправо") : п.CreateAShr(л, сдвиг, "сдвиг_вправо");
+        }
+    }
+    return неудача(std::string("ошибка генерации бинарной операции: неизвестный оператор"));
+}
+
+}  // namespace
+
+ИтогЗначения сгенерировать_дробную_операцию(Кодогенератор& кг, llvm::Value* л, llvm::Value* пр, О оператор) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    switch (оператор) {
+        case О::Плюс: return п.CreateFAdd(л, пр, "дробная_сумма");
+        case О::Минус: return п.CreateFSub(л, пр, "дробная_разность");
+        case О::Умножить: return п.CreateFMul(л, пр, "дробное_произведение");
+        case О::Разделить: return п.CreateFDiv(л, пр, "дробное_частное");
+        case О::Остаток: return п.CreateFRem(л, пр, "дробный_остаток");
+        case О::Равно: return п.CreateFCmpOEQ(л, пр, "дробное_равно");
+        case О::НеРавно: return п.CreateFCmpONE(л, пр, "дробное_неравно");
+        case О::Меньше: return п.CreateFCmpOLT(л, пр, "дробное_меньше");
+        case О::Больше: return п.CreateFCmpOGT(л, пр, "дробное_больше");
+        case О::МеньшеРавно: return п.CreateFCmpOLE(л, пр, "дробное_меньше_равно");
+        case О::БольшеРавно: return п.CreateFCmpOGE(л, пр, "дробное_больше_равно");
+        case О::И:
+        case О::Или:
+            return неудача(сообщение("оператор {} не применим к дробным числам (только к 'верно')",
+                                     {отладочный_текст(оператор)}));
+        default:
+            return неудача(сообщение("оператор {} не применим к дробным числам (только к целым)",
+                                     {отладочный_текст(оператор)}));
+    }
+}
+
+ИтогЗначения сгенерировать_текстовую_операцию(Кодогенератор& кг, llvm::Value* л, О оператор, llvm::Value* пр) {
+    if (оператор == О::Равно || оператор == О::НеРавно) {
+        auto strcmp = функция_среды(кг, "strcmp");
+        if (!strcmp) return неудача(std::move(strcmp).ошибка());
+        llvm::IRBuilder<>& п = кг.построитель;
+        llvm::Value* сравнение = п.CreateCall(*strcmp, {л, пр}, "strcmp_вызов");
+        llvm::Value* ноль = п.getInt32(0);
+        return оператор == О::Равно ? п.CreateICmpEQ(сравнение, ноль, "текст_сравнение")
+                                    : п.CreateICmpNE(сравнение, ноль, "текст_сравнение");
+    }
+    if (оператор == О::Плюс) return не_поддержано("склейки текстов");
+    return неудача(сообщение("оператор {} не применим к тексту — для текста поддержаны только '+' (склейка) и '==', "
+                             "'!=' (сравнение содержимого)",
+                             {отладочный_текст(оператор)}));
+}
+
+ИтогЗначения сгенерировать_бинарное(Кодогенератор& кг, const Выражение::Бинарное& бинарное) {
+    ИтогЗначения левое = сгенерировать_выражение(кг, *бинарное.левое);
+    if (!левое) return левое;
+    ИтогЗначения правое = сгенерировать_выражение(кг, *бинарное.правое);
+    if (!правое) return правое;
+    llvm::Type* тип_л = (*левое)->getType();
+    llvm::Type* тип_п = (*правое)->getType();
+    if (тип_л->isPointerTy() && тип_п->isPointerTy())
+        return сгенерировать_текстовую_операцию(кг, *левое, бинарное.оператор, *правое);
+    if (тип_л->isFloatingPointTy() || тип_п->isFloatingPointTy())
+        return сгенерировать_дробную_операцию(кг, *левое, *правое, бинарное.оператор);
+    if (!тип_л->isIntegerTy() || тип_л != тип_п)
+        return неудача(сообщение("внутренняя ошибка: операнды оператора {} разных или нечисловых типов — семантика должна "
+                                 "была отклонить это раньше",
+                                 {отладочный_текст(бинарное.оператор)}));
+    const bool беззнаковые = беззнаковое(*бинарное.левое) || беззнаковое(*бинарное.правое);
+    return целая_операция(кг, *левое, бинарное.оператор, *правое, беззнаковые);
+}
+
+}  // namespace плома

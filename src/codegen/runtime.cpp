@@ -1,0 +1,210 @@
+// Runtime interface of generated programs, the C entry, and the run-time failure path.
+#include "codegen/runtime.h"
+
+#include <llvm/TargetParser/Triple.h>
+
+#include "semantic/messages.h"
+
+namespace плома {
+
+namespace {
+
+const char* const функция_ошибки_индекса = "ploma_ошибка_индекса";
+const char* const функция_ошибки_деления = "ploma_ошибка_деления";
+
+llvm::Function* объявить(Кодогенератор& кг, const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры,
+                         bool переменное_число = false) {
+    auto* тип = llvm::FunctionType::get(возврат, параметры, переменное_число);
+    return llvm::Function::Create(тип, llvm::GlobalValue::ExternalLinkage, имя, *кг.модуль);
+}
+
+void определить(Кодогенератор& кг, const char* имя, llvm::Type* тип, llvm::Constant* начальное) {
+    new llvm::GlobalVariable(*кг.модуль, тип, false, llvm::GlobalValue::ExternalLinkage, начальное, имя);
+}
+
+// One failure function per kind of check, so a check costs a compare and a call at its site. It
+// flushes standard output first: what the program printed before the failure stays before it.
+void определить_функцию_ошибки(Кодогенератор& кг, const char* имя, const char* формат, unsigned число_значений) {
+    llvm::LLVMContext& к = кг.контекст;
+    llvm::Type* i64 = llvm::Type::getInt64Ty(к);
+    llvm::Type* i32 = llvm::Type::getInt32Ty(к);
+    auto* тип = llvm::FunctionType::get(llvm::Type::getVoidTy(к), std::vector<llvm::Type*>(число_значений, i64), false);
+    auto* функция = llvm::Function::Create(тип, llvm::GlobalValue::InternalLinkage, имя, *кг.модуль);
+    функция->addFnAttr(llvm::Attribute::NoReturn);
+    функция->addFnAttr(llvm::Attribute::Cold);
+    функция->addFnAttr(llvm::Attribute::NoUnwind);
+
+    llvm::Constant* байты = llvm::ConstantDataArray::getString(к, формат);
+    auto* текст = new llvm::GlobalVariable(*кг.модуль, байты->getType(), true, llvm::GlobalValue::PrivateLinkage, байты,
+                                          std::string(имя) + "_формат");
+    текст->setUnnamedAddr(llvm::GlobalValue::UnnamedAddr::Global);
+
+    llvm::IRBuilder<> п(llvm::BasicBlock::Create(к, "вход", функция));
+    п.CreateCall(кг.модуль->getFunction("fflush"), {llvm::ConstantPointerNull::get(п.getPtrTy())});
+    std::vector<llvm::Value*> аргументы{llvm::ConstantInt::get(i32, 2), текст};
+    for (llvm::Argument& значение : функция->args()) аргументы.push_back(&значение);
+    п.CreateCall(кг.модуль->getFunction("dprintf"), аргументы);
+    п.CreateCall(кг.модуль->getFunction("exit"), {llvm::ConstantInt::get(i32, 1)});
+    п.CreateUnreachable();
+}
+
+// Branches to a cold block calling the failure function when `неудача` holds; generation goes on
+// in the block after the check.
+ИтогКода проверить(Кодогенератор& кг, llvm::Value* провал, const char* функция,
+                   std::vector<llvm::Value*> значения) {
+    auto блок_ошибки = новый_блок(кг, "проверка_ошибка", "проверка");
+    if (!блок_ошибки) return неудача(std::move(блок_ошибки).ошибка());
+    auto продолжение = новый_блок(кг, "проверка_продолжение", "проверка");
+    if (!продолжение) return неудача(std::move(продолжение).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    п.CreateCondBr(провал, *блок_ошибки, *продолжение);
+    п.SetInsertPoint(*блок_ошибки);
+    значения.insert(значения.begin(), п.getInt64(кг.текущая_строка));
+    п.CreateCall(кг.модуль->getFunction(функция), значения);
+    п.CreateUnreachable();
+    п.SetInsertPoint(*продолжение);
+    return {};
+}
+
+}  // namespace
+
+void объявить_интерфейс_среды(Кодогенератор& кг) {
+    llvm::LLVMContext& к = кг.контекст;
+    llvm::Type* ptr = llvm::PointerType::getUnqual(к);
+    llvm::Type* i32 = llvm::Type::getInt32Ty(к);
+    llvm::Type* i64 = llvm::Type::getInt64Ty(к);
+    llvm::Type* пусто = llvm::Type::getVoidTy(к);
+    const llvm::Triple тройка(кг.модуль->getTargetTriple());
+    llvm::Type* size_t_ = кг.тип_размера;
+    // long is 32-bit on Windows whatever the pointer size; time_t is 64-bit there.
+    llvm::Type* long_ = тройка.isOSWindows() ? i32 : size_t_;
+    llvm::Type* time_t_ = тройка.isOSWindows() ? i64 : size_t_;
+
+    объявить(кг, "printf", i32, {ptr}, true);
+    объявить(кг, "malloc", ptr, {size_t_});
+    объявить(кг, "free", пусто, {ptr});
+    объявить(кг, "pthread_create", i32, {ptr, ptr, ptr, ptr});
+    объявить(кг, "pthread_join", i32, {ptr, ptr});
+    объявить(кг, "pthread_mutex_init", i32, {ptr, ptr});
+    объявить(кг, "pthread_cond_init", i32, {ptr, ptr});
+    объявить(кг, "pthread_mutex_lock", i32, {ptr});
+    объявить(кг, "pthread_mutex_unlock", i32, {ptr});
+    объявить(кг, "pthread_cond_signal", i32, {ptr});
+    объявить(кг, "pthread_cond_broadcast", i32, {ptr});
+    объявить(кг, "pthread_cond_wait", i32, {ptr, ptr});
+    объявить(кг, "pthread_mutex_destroy", i32, {ptr});
+    объявить(кг, "pthread_cond_destroy", i32, {ptr});
+    объявить(кг, "memcpy", ptr, {ptr, ptr, size_t_});
+    объявить(кг, "memmove", ptr, {ptr, ptr, size_t_});
+    объявить(кг, "strcmp", i32, {ptr, ptr});
+    объявить(кг, "strdup", ptr, {ptr});
+    объявить(кг, "strlen", size_t_, {ptr});
+    объявить(кг, "strtol", long_, {ptr, ptr, i32});
+    объявить(кг, "snprintf", i32, {ptr, size_t_, ptr}, true);
+    объявить(кг, "strstr", ptr, {ptr, ptr});
+    объявить(кг, "fdopen", ptr, {i32, ptr});
+    объявить(кг, "fgets", ptr, {ptr, i32, ptr});
+    объявить(кг, "fopen", ptr, {ptr, ptr});
+    объявить(кг, "rename", i32, {ptr, ptr});
+    объявить(кг, "fseek", i32, {ptr, long_, i32});
+    объявить(кг, "ftell", long_, {ptr});
+    объявить(кг, "fread", size_t_, {ptr, size_t_, size_t_, ptr});
+    объявить(кг, "fwrite", size_t_, {ptr, size_t_, size_t_, ptr});
+    объявить(кг, "fclose", i32, {ptr});
+    объявить(кг, "system", i32, {ptr});
+    объявить(кг, "time", time_t_, {ptr});
+    объявить(кг, "clock_gettime", i32, {i32, ptr});
+    // The run-time failure path.
+    объявить(кг, "fflush", i32, {ptr});
+    объявить(кг, "dprintf", i32, {i32, ptr}, true);
+    объявить(кг, "exit", пусто, {i32})->addFnAttr(llvm::Attribute::NoReturn);
+
+    llvm::Type* байты128 = llvm::ArrayType::get(llvm::Type::getInt8Ty(к), 128);
+    llvm::Type* потоки = llvm::ArrayType::get(ptr, 256);
+    llvm::Type* активные = llvm::ArrayType::get(i32, 256);
+    определить(кг, "глобальный_argc", i32, llvm::ConstantInt::get(i32, 0));
+    определить(кг, "глобальный_argv", ptr, llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к)));
+    определить(кг, "глобальный_поток_ввода", ptr, llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к)));
+    определить(кг, "ploma_id_потоков", потоки, llvm::ConstantAggregateZero::get(потоки));
+    определить(кг, "ploma_количество_потоков", i64, llvm::ConstantInt::get(i64, 0));
+    определить(кг, "ploma_детерм_мьютекс", байты128, llvm::ConstantAggregateZero::get(байты128));
+    определить(кг, "ploma_детерм_cond", байты128, llvm::ConstantAggregateZero::get(байты128));
+    определить(кг, "ploma_детерм_активен", активные, llvm::ConstantAggregateZero::get(активные));
+    определить(кг, "ploma_детерм_счётчик", i64, llvm::ConstantInt::get(i64, 0));
+    определить(кг, "ploma_детерм_ход", i64, llvm::ConstantInt::getSigned(i64, -1));
+
+    определить_функцию_ошибки(кг, функция_ошибки_индекса,
+                              "Ошибка выполнения на строке %lld: индекс %lld вне границ массива длины %lld\n", 3);
+    определить_функцию_ошибки(кг, функция_ошибки_деления, "Ошибка выполнения на строке %lld: деление на ноль\n", 1);
+}
+
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    // One unsigned comparison also catches negative indices.
+    llvm::Value* вне = п.CreateICmpUGE(индекс, п.getInt64(длина), "индекс_вне_границ");
+    return проверить(кг, вне, функция_ошибки_индекса, {индекс, п.getInt64(длина)});
+}
+
+ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Value* ноль = п.CreateICmpEQ(делитель, llvm::ConstantInt::get(делитель->getType(), 0), "делитель_ноль");
+    return проверить(кг, ноль, функция_ошибки_деления, {});
+}
+
+ИтогКода сгенерировать_обёртку_main(Кодогенератор& кг, const std::vector<Объявление>& программа, bool android_so) {
+    const ОбъявлениеФункции* главная = nullptr;
+    for (const Объявление& объявление : программа) {
+        const auto* функция = std::get_if<ОбъявлениеФункции>(&объявление.вид);
+        if (функция && функция->имя == "главная") {
+            главная = функция;
+            break;
+        }
+    }
+    if (!главная)
+        return неудача(std::string("в программе нет функции 'главная' — компилятору некуда поместить точку входа"));
+    if (!главная->параметры.empty())
+        return неудача(std::string("функция 'главная' пока не может принимать параметры напрямую — используй отдельную "
+                                   "функцию 'аргументы_командной_строки() -> Список из текст', доступную из любого "
+                                   "места программы (не только из 'главная')"));
+    llvm::Function* вызываемая = кг.модуль->getFunction("главная");
+    if (!вызываемая) return неудача(std::string("внутренняя ошибка: функция 'главная' не была объявлена заранее"));
+
+    llvm::LLVMContext& к = кг.контекст;
+    llvm::Type* i32 = llvm::Type::getInt32Ty(к);
+    auto* тип = llvm::FunctionType::get(i32, {i32, llvm::PointerType::getUnqual(к)}, false);
+    auto* вход = llvm::Function::Create(тип, llvm::GlobalValue::ExternalLinkage, android_so ? "SDL_main" : "main",
+                                        *кг.модуль);
+    llvm::IRBuilder<>& п = кг.построитель;
+    п.SetInsertPoint(llvm::BasicBlock::Create(к, "вход", вход));
+
+    auto argc = глобальная_среды(кг, "глобальный_argc");
+    if (!argc) return неудача(std::move(argc).ошибка());
+    auto argv = глобальная_среды(кг, "глобальный_argv");
+    if (!argv) return неудача(std::move(argv).ошибка());
+    п.CreateStore(вход->getArg(0), *argc);
+    п.CreateStore(вход->getArg(1), *argv);
+
+    auto init_mutex = функция_среды(кг, "pthread_mutex_init");
+    if (!init_mutex) return неудача(std::move(init_mutex).ошибка());
+    auto init_cond = функция_среды(кг, "pthread_cond_init");
+    if (!init_cond) return неудача(std::move(init_cond).ошибка());
+    auto мьютекс = глобальная_среды(кг, "ploma_детерм_мьютекс");
+    if (!мьютекс) return неудача(std::move(мьютекс).ошибка());
+    auto условие = глобальная_среды(кг, "ploma_детерм_cond");
+    if (!условие) return неудача(std::move(условие).ошибка());
+    llvm::Value* нет = llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к));
+    п.CreateCall(*init_mutex, {*мьютекс, нет}, "детерм_init_mutex");
+    п.CreateCall(*init_cond, {*условие, нет}, "детерм_init_cond");
+
+    const bool есть_значение = !вызываемая->getReturnType()->isVoidTy();
+    llvm::Value* результат = п.CreateCall(вызываемая, {}, есть_значение ? "результат_главной" : "");
+    // An integer (верно included) becomes the exit code; other results leave it 0.
+    if (есть_значение && результат->getType()->isIntegerTy()) {
+        п.CreateRet(п.CreateSExtOrTrunc(результат, i32, "код_возврата"));
+    } else {
+        п.CreateRet(llvm::ConstantInt::get(i32, 0));
+    }
+    return {};
+}
+
+}  // namespace плома

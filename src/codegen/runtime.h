@@ -1,0 +1,25 @@
+// The runtime interface every generated module has: the C library and POSIX thread functions it
+// declares, the globals it defines, the C entry around `главная`, and the one path by which a
+// failed run-time check ends the program.
+#pragma once
+
+#include <vector>
+
+#include "codegen/context.h"
+
+namespace плома {
+
+// Declares the C functions and defines the runtime globals, in a fixed order. The C types follow
+// the target: size_t, long and time_t are 32-bit on 32-bit x86.
+void объявить_интерфейс_среды(Кодогенератор& кг);
+
+// "main" (or "SDL_main" for an Android shared library) storing argc and argv, initialising the
+// scheduler's mutex and condition and returning what `главная` returns, cut to 32 bits.
+ИтогКода сгенерировать_обёртку_main(Кодогенератор& кг, const std::vector<Объявление>& программа, bool android_so);
+
+// Run-time checks. A failure flushes standard output, prints one line naming the source line of
+// the statement being generated to the error stream and ends the program with exit code 1.
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина);
+ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
+
+}  // namespace плома
