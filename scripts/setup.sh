@@ -9,7 +9,7 @@ mode=${1:-example}
 
 packages=(cmake ninja-build g++ git python3 pkg-config llvm-19-dev clang-19 libclang-rt-19-dev
           clang libicu-dev libgtest-dev googletest zlib1g-dev libzstd-dev libedit-dev libffi-dev
-          libxml2-dev libcurl4-openssl-dev)
+          libxml2-dev libcurl4-openssl-dev valgrind libc6-dev-i386 lib32gcc-12-dev gdb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -36,7 +36,8 @@ case "$mode" in
     cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLOMA_SANITIZE=ON -DPLOMA_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
     cmake --build build-san -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # The plain run already put the golden programs under valgrind; here it would only double the time.
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 PLOMA_GOLDEN_VALGRIND=0 \
       ctest --test-dir build-san -j "$jobs" --output-on-failure
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_FUZZ=ON -DPLOMA_TESTS=OFF \
       -DPLOMA_BENCH=OFF -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19

@@ -17,9 +17,14 @@ an expectation block, written as comments so the case reads as one file:
 The case is copied into a fresh folder with the block stripped (line numbers stay as written) and
 run there with no standard input; that folder's path reads as $ПАПКА in the outputs.
 `--update` rewrites the blocks from what the programs print now.
+
+When the run builds a program (the main file's stem, next to it) and valgrind is on PATH, that
+program is run once more under memcheck; any error or definite leak fails the case. Set
+PLOMA_GOLDEN_VALGRIND=0 to skip this, e.g. where a sanitizer build already checks memory.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +32,8 @@ import tempfile
 
 MARK = "// ==== ожидается ===="
 NO_EOL = "// \\ без перевода строки в конце"
+VALGRIND = ["--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
+            "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "-q"]
 
 
 def split_case(text):
@@ -79,7 +86,29 @@ def render_block(exp, got):
     return "\n".join(lines) + "\n"
 
 
-def run_case(case, bindir, update):
+def file_id(path):
+    try:
+        st = os.stat(path)
+    except FileNotFoundError:
+        return None
+    return st.st_ino, st.st_mtime_ns, st.st_size
+
+
+def memcheck(valgrind, exe, work, env):
+    """Valgrind's report on the built program, or None when it is clean."""
+    try:
+        p = subprocess.run([valgrind] + VALGRIND + [exe], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return "время вышло под valgrind"
+    err = p.stderr.decode("utf-8", "replace")
+    # A program killed by a signal never exits with 99, but valgrind still prints what it found.
+    if p.returncode == 99 or re.search(r"^==\d+==", err, re.M):
+        return err
+    return None
+
+
+def run_case(case, bindir, update, valgrind):
     folder_case = os.path.isdir(case)
     main = os.path.join(case, "главный.код") if folder_case else case
     with open(main, encoding="utf-8", newline="") as f:
@@ -105,6 +134,9 @@ def run_case(case, bindir, update):
                 env[key] = value
         args = [a.replace("{файл}", name).replace("{папка}", work) for a in exp["args"].split()]
         prog = os.path.join(bindir, "запустить")
+        # Only a program this run linked is checked, not a file of that name the case ships.
+        exe = os.path.join(work, os.path.splitext(name)[0])
+        exe_before = file_id(exe)
         try:
             # Run as a shell would find it on PATH, so the program name it shows is "запустить".
             p = subprocess.run(["запустить"] + args, executable=prog, cwd=work, env=env,
@@ -118,17 +150,25 @@ def run_case(case, bindir, update):
             "out": out.decode("utf-8", "replace").replace(tmp, "$ПАПКА"),
             "err": err.decode("utf-8", "replace").replace(tmp, "$ПАПКА"),
         }
+        report = None
+        if (valgrind and not update and os.path.isfile(exe) and os.access(exe, os.X_OK)
+                and file_id(exe) != exe_before):
+            report = memcheck(valgrind, exe, work, env)
     if update:
         with open(main, "w", encoding="utf-8", newline="") as f:
             f.write(body + render_block(exp, got))
         return True
     ok = got["code"] == exp["code"] and got["out"] == exp["out"] and got["err"] == exp["err"]
-    if not ok:
+    if not ok or report is not None:
         print("FAILED %s" % case)
         for key in ("code", "out", "err"):
             if got[key] != exp[key]:
                 print("  %s: expected %r\n  %s:      got %r" % (key, exp[key], key, got[key]))
-    return ok
+        if report is not None:
+            print("  valgrind:")
+            for line in report.replace(tmp, "$ПАПКА").splitlines():
+                print("    " + line)
+    return ok and report is None
 
 
 def main():
@@ -138,10 +178,11 @@ def main():
     ap.add_argument("cases", nargs="+")
     a = ap.parse_args()
     bindir = os.path.realpath(a.bin)
+    valgrind = None if os.environ.get("PLOMA_GOLDEN_VALGRIND") == "0" else shutil.which("valgrind")
     failed = 0
     for case in a.cases:
         for c in collect(case):
-            if not run_case(c, bindir, a.update):
+            if not run_case(c, bindir, a.update, valgrind):
                 failed += 1
     sys.exit(1 if failed else 0)
 
