@@ -9,7 +9,7 @@ mode=${1:-example}
 
 packages=(cmake ninja-build g++ git python3 pkg-config llvm-19-dev clang-19 libclang-rt-19-dev
           clang libicu-dev libgtest-dev googletest zlib1g-dev libzstd-dev libedit-dev libffi-dev
-          libxml2-dev libcurl4-openssl-dev valgrind libc6-dev-i386 lib32gcc-12-dev gdb)
+          libxml2-dev libcurl4-openssl-dev valgrind libc6-dev-i386 lib32gcc-12-dev gdb qemu-user)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

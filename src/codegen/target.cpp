@@ -38,6 +38,14 @@ void подготовить_llvm() {
     });
 }
 
+// The AVX-512 family (and what builds on it) is left out of host builds: memory checkers such as
+// valgrind do not decode it, and every program must stay checkable. Nothing at this optimisation
+// level gains from it.
+bool только_avx512(llvm::StringRef признак) {
+    return признак.starts_with("avx512") || признак.starts_with("avx10") || признак.starts_with("amx") ||
+           признак == "evex512";
+}
+
 }  // namespace
 
 ЦельСборки выбрать_цель(const std::optional<std::string>& тройка) {
@@ -56,7 +64,8 @@ void подготовить_llvm() {
         llvm::StringMap<bool> признаки = llvm::sys::getHostCPUFeatures();
         for (const auto& признак : признаки) {
             if (!возможности.empty()) возможности += ',';
-            возможности += (признак.second ? "+" : "-") + признак.first().str();
+            const bool включён = признак.second && !только_avx512(признак.first());
+            возможности += (включён ? "+" : "-") + признак.first().str();
         }
     }
     подготовить_llvm();
