@@ -42,6 +42,7 @@
 #include "parser/lexer.h"
 #include "parser/parser.h"
 #include "parser/utf8.h"
+#include "program_writer.h"
 #include "semantic/analyser.h"
 #include "semantic/program.h"
 
@@ -176,33 +177,6 @@ constexpr std::string_view группа = R"(// Группа «н»: фигур�
 
 )";
 
-// The template with every «ключ» replaced by its value.
-std::string подставить(std::string_view шаблон, const std::vector<std::pair<std::string_view, std::string>>& замены) {
-    std::string итог;
-    итог.reserve(шаблон.size() + 256);
-    while (!шаблон.empty()) {
-        const std::size_t начало = шаблон.find("«");
-        if (начало == std::string_view::npos) break;
-        итог += шаблон.substr(0, начало);
-        шаблон.remove_prefix(начало);
-        bool найдено = false;
-        for (const auto& [ключ, значение] : замены) {
-            if (шаблон.starts_with(ключ)) {
-                итог += значение;
-                шаблон.remove_prefix(ключ.size());
-                найдено = true;
-                break;
-            }
-        }
-        if (!найдено) {  // an ordinary guillemet
-            итог += "«";
-            шаблон.remove_prefix(std::string_view("«").size());
-        }
-    }
-    итог += шаблон;
-    return итог;
-}
-
 struct Файл {
     std::string текст;
     std::size_t строк = 0;
@@ -210,7 +184,7 @@ struct Файл {
 };
 
 void дописать(Файл& файл, std::string текст) {
-    файл.строк += static_cast<std::size_t>(std::count(текст.begin(), текст.end(), '\n'));
+    файл.строк += замеры::число_строк(текст);
     файл.текст += текст;
 }
 
@@ -231,9 +205,9 @@ std::vector<Файл> создать_программу(std::size_t строк, 
             файлы.push_back({"", 0, модуль});
         }
         if (номер == 0) дописать(файлы.back(), std::string(главный_файл));
-        дописать(файлы.back(), подставить(группа, {{"«н»", std::to_string(номер)},
-                                                   {"«п»", std::to_string(std::max(номер - 1, 0))},
-                                                   {"«модуль.»", модуль_предыдущей ? *модуль_предыдущей + "." : ""}}));
+        дописать(файлы.back(), замеры::подставить(группа, {{"«н»", std::to_string(номер)},
+                                                           {"«п»", std::to_string(std::max(номер - 1, 0))},
+                                                           {"«модуль.»", модуль_предыдущей ? *модуль_предыдущей + "." : ""}}));
         модуль_предыдущей = файлы.back().префикс;
     }
     return файлы;

@@ -1,0 +1,481 @@
+// Build time of `запустить --только-собрать` against `clang -O0` (compile and link) on the same
+// program, at a given size and at twice that size.
+//
+// The program is scalar code in one file: groups of four functions each — integer branches, a
+// floating-point loop over a fixed array, a counting loop with `продолжить`, `прервать` and array
+// writes, one function in the word syntax — every group calling its own functions and one of the
+// previous group, and a `главная` that calls every group and prints an integer and a floating
+// checksum. The same generator writes a C twin with the same functions on int64_t, double and bool.
+// Values are kept small by masks, divisors and indices are never out of range, so neither program
+// overflows or traps and both must print the same checksums.
+//
+// Both compilers run as child processes in a temporary folder; each is timed in wall time, best of
+// all runs, the sizes and the compilers taking turns so that a busy spell of the machine does not
+// fall on one of them only. A failed build prints the compiler's messages and ends the benchmark
+// with exit code 1 after the other measurements. With --сверить both executables are run once and
+// their outputs compared.
+//
+// Usage: ploma_bench_build [lines] [runs] [--запустить PATH] [--сверить]
+//        (defaults: 100000 lines, 3 runs, `запустить` from ../bin beside the benchmark's folder;
+//        `clang` is taken from PATH, as `запустить` itself takes it for linking)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "program_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace плома;
+
+// One group of the Плома program; «н» is its number, «п» the previous group's, «к», «в» and «о»
+// constants that differ between groups.
+constexpr std::string_view группа_плома = R"(// Группа «н»: ветвления над целыми, дробный цикл, окно из массива.
+функция лист_«н»(целое а, целое б): целое {
+    целое с = (а * 3 + б * «к») & 65535;
+    целое д = (а ^ б) + (с >> 2);
+    если (с > д) {
+        с = (с - д) % 1000;
+    } иначе если (с == д) {
+        с = с + а / ((б & 7) + 1);
+    } иначе {
+        с = (д - с) * 2 + б % 13;
+    }
+    вернуть (с + д * 5) & 1048575;
+}
+
+функция дробь_«н»(дробное х, целое шаги): дробное {
+    дробное у = х * 0.5 + 1.25;
+    дробное[4] веса = [0.5, 1.5, 2.5, «в»];
+    целое к = 0;
+    пока (к < шаги) {
+        у = у * 0.75 + веса[к % 4] / (у + 1.0);
+        веса[к % 4] = веса[к % 4] * 0.5 + 0.125;
+        если (у > 100.0) {
+            у = у / 3.0;
+        }
+        к = к + 1;
+    }
+    вернуть у + дробное(лист_«н»(к, шаги)) / 1000.0;
+}
+
+функция ветви_«н»(целое код, верно флаг): целое
+    целое итог = код % 97;
+    если (флаг и итог > 10)
+        итог = итог * 2 + «к»;
+    иначе если (не флаг или итог == 0)
+        итог = итог + 7;
+    иначе
+        итог = итог - 1;
+    конец
+    целое шаг = 0;
+    пока (шаг < 3)
+        итог = итог + шаг * «к»;
+        шаг = шаг + 1;
+    конец
+    вернуть итог;
+конец
+
+функция счёт_«н»(целое предел): целое {
+    целое[8] окно = [«о», 3, 5, 7, 11, 13, 17, 19];
+    целое сумма = 0;
+    целое номер = 0;
+    пока (номер < предел) {
+        номер = номер + 1;
+        если (номер % 5 == 0) {
+            продолжить;
+        }
+        целое ячейка = номер & 7;
+        окно[ячейка] = (окно[ячейка] * 3 + сумма) & 4095;
+        сумма = (сумма + лист_«н»(окно[ячейка], номер)) & 1048575;
+        если (сумма > 1000000) {
+            прервать;
+        }
+    }
+    верно чётная = сумма % 2 == 0;
+    дробное среднее = дробь_«н»(дробное(сумма) / 1000.0, номер % 6 + 1);
+    вернуть (сумма + целое(среднее * 100.0) + ветви_«н»(сумма, чётная) + лист_«п»(окно[«о»], предел)) & 1048575;
+}
+
+)";
+
+// The same group in C: statement for statement, so that the two compilers get the same work.
+constexpr std::string_view группа_c = R"(// Группа «н»: ветвления над целыми, дробный цикл, окно из массива.
+int64_t лист_«н»(int64_t а, int64_t б) {
+    int64_t с = (а * 3 + б * «к») & 65535;
+    int64_t д = (а ^ б) + (с >> 2);
+    if (с > д) {
+        с = (с - д) % 1000;
+    } else if (с == д) {
+        с = с + а / ((б & 7) + 1);
+    } else {
+        с = (д - с) * 2 + б % 13;
+    }
+    return (с + д * 5) & 1048575;
+}
+
+double дробь_«н»(double х, int64_t шаги) {
+    double у = х * 0.5 + 1.25;
+    double веса[4] = {0.5, 1.5, 2.5, «в»};
+    int64_t к = 0;
+    while (к < шаги) {
+        у = у * 0.75 + веса[к % 4] / (у + 1.0);
+        веса[к % 4] = веса[к % 4] * 0.5 + 0.125;
+        if (у > 100.0) {
+            у = у / 3.0;
+        }
+        к = к + 1;
+    }
+    return у + (double)лист_«н»(к, шаги) / 1000.0;
+}
+
+int64_t ветви_«н»(int64_t код, bool флаг) {
+    int64_t итог = код % 97;
+    if (флаг && итог > 10) {
+        итог = итог * 2 + «к»;
+    } else if (!флаг || итог == 0) {
+        итог = итог + 7;
+    } else {
+        итог = итог - 1;
+    }
+    int64_t шаг = 0;
+    while (шаг < 3) {
+        итог = итог + шаг * «к»;
+        шаг = шаг + 1;
+    }
+    return итог;
+}
+
+int64_t счёт_«н»(int64_t предел) {
+    int64_t окно[8] = {«о», 3, 5, 7, 11, 13, 17, 19};
+    int64_t сумма = 0;
+    int64_t номер = 0;
+    while (номер < предел) {
+        номер = номер + 1;
+        if (номер % 5 == 0) {
+            continue;
+        }
+        int64_t ячейка = номер & 7;
+        окно[ячейка] = (окно[ячейка] * 3 + сумма) & 4095;
+        сумма = (сумма + лист_«н»(окно[ячейка], номер)) & 1048575;
+        if (сумма > 1000000) {
+            break;
+        }
+    }
+    bool чётная = сумма % 2 == 0;
+    double среднее = дробь_«н»((double)сумма / 1000.0, номер % 6 + 1);
+    return (сумма + (int64_t)(среднее * 100.0) + ветви_«н»(сумма, чётная) + лист_«п»(окно[«о»], предел)) & 1048575;
+}
+
+)";
+
+constexpr int функций_в_группе = 4;
+
+// The entry: two statements per group, then the checksums.
+constexpr std::string_view начало_главной_плома = R"(функция главная() {
+    целое итог = 0;
+    дробное хвост = 0.0;
+)";
+constexpr std::string_view вызовы_плома = R"(    итог = (итог * 31 + счёт_«н»(«предел»)) & 1048575;
+    хвост = хвост * 0.5 + дробь_«н»(дробное(итог & 1023) / 1000.0, 2);
+)";
+constexpr std::string_view конец_главной_плома = R"(    вывести(итог);
+    вывести(хвост);
+}
+)";
+
+constexpr std::string_view начало_c = R"(// Двойник программы на Пломе: те же функции на C.
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+
+)";
+constexpr std::string_view начало_главной_c = R"(int main(void) {
+    int64_t итог = 0;
+    double хвост = 0.0;
+)";
+constexpr std::string_view вызовы_c = R"(    итог = (итог * 31 + счёт_«н»(«предел»)) & 1048575;
+    хвост = хвост * 0.5 + дробь_«н»((double)(итог & 1023) / 1000.0, 2);
+)";
+// `вывести` prints integers with "%lld\n" and floating values with "%f\n".
+constexpr std::string_view конец_главной_c = R"(    printf("%lld\n", (long long)итог);
+    printf("%f\n", хвост);
+    return 0;
+}
+)";
+
+struct Программа {
+    std::string плома, c;
+    std::size_t строк_плома = 0, строк_c = 0, групп = 0;
+};
+
+// Groups are added until the Плома text, its entry included, has at least `строк` lines.
+Программа создать_программу(std::size_t строк) {
+    Программа п;
+    п.c = начало_c;
+    std::string главная_плома(начало_главной_плома), главная_c(начало_главной_c);
+    const std::size_t строк_вокруг = замеры::число_строк(начало_главной_плома) + замеры::число_строк(конец_главной_плома);
+    const std::size_t строк_на_вызовы = замеры::число_строк(вызовы_плома);
+    std::size_t строк_групп = 0;
+    for (std::size_t номер = 0; строк_групп + строк_вокруг + номер * строк_на_вызовы < строк; ++номер) {
+        const std::vector<std::pair<std::string_view, std::string>> замены = {
+            {"«н»", std::to_string(номер)},
+            {"«п»", std::to_string(номер == 0 ? 0 : номер - 1)},
+            {"«к»", std::to_string(номер % 89 + 2)},
+            {"«в»", std::to_string(номер % 10) + ".25"},
+            {"«о»", std::to_string(номер % 8)},
+            {"«предел»", std::to_string(номер % 7 + 10)},
+        };
+        std::string группа = замеры::подставить(группа_плома, замены);
+        строк_групп += замеры::число_строк(группа);
+        п.плома += группа;
+        п.c += замеры::подставить(группа_c, замены);
+        главная_плома += замеры::подставить(вызовы_плома, замены);
+        главная_c += замеры::подставить(вызовы_c, замены);
+        ++п.групп;
+    }
+    п.плома += главная_плома;
+    п.плома += конец_главной_плома;
+    п.c += главная_c;
+    п.c += конец_главной_c;
+    п.строк_плома = замеры::число_строк(п.плома);
+    п.строк_c = замеры::число_строк(п.c);
+    return п;
+}
+
+bool записать(const fs::path& путь, const std::string& текст) {
+    std::ofstream файл(путь, std::ios::binary);
+    файл << текст;
+    return static_cast<bool>(файл.flush());
+}
+
+std::string прочитать(const fs::path& путь) {
+    std::ifstream файл(путь, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(файл), std::istreambuf_iterator<char>());
+}
+
+struct Исход {
+    bool удался = false;  // started and ended with exit code 0
+    std::string что_случилось;  // otherwise: how it ended
+    double секунд = 0;
+};
+
+// Runs a command in `папка` with its output streams into the given files; the wall time counts from
+// the start of the child to the end of the wait.
+Исход выполнить(const std::vector<std::string>& команда, const fs::path& папка, const fs::path& вывод,
+                const fs::path& ошибки) {
+    std::vector<char*> аргументы;
+    for (const std::string& аргумент : команда) аргументы.push_back(const_cast<char*>(аргумент.c_str()));
+    аргументы.push_back(nullptr);
+    Исход исход;
+    const auto начало = std::chrono::steady_clock::now();
+    const pid_t потомок = fork();
+    if (потомок < 0) {
+        исход.что_случилось = std::string("fork: ") + std::strerror(errno);
+        return исход;
+    }
+    if (потомок == 0) {
+        const int в = open(вывод.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int о = open(ошибки.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (в < 0 || о < 0 || dup2(в, 1) < 0 || dup2(о, 2) < 0 || chdir(папка.c_str()) != 0) _exit(126);
+        execvp(аргументы[0], аргументы.data());
+        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
+        _exit(127);
+    }
+    int состояние = 0;
+    while (waitpid(потомок, &состояние, 0) < 0 && errno == EINTR) {
+    }
+    исход.секунд = std::chrono::duration<double>(std::chrono::steady_clock::now() - начало).count();
+    if (WIFEXITED(состояние)) {
+        исход.удался = WEXITSTATUS(состояние) == 0;
+        исход.что_случилось = "код выхода " + std::to_string(WEXITSTATUS(состояние));
+    } else if (WIFSIGNALED(состояние)) {
+        исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
+    }
+    return исход;
+}
+
+struct Компилятор {
+    const char* название;
+    std::vector<std::string> команда;  // run in the size's folder
+};
+
+struct Размер {
+    fs::path папка;
+    Программа описание;  // texts dropped once written
+    double лучшее[2] = {1e300, 1e300};  // by compiler
+    bool сломан[2] = {false, false};
+};
+
+// The first lines of a compiler's messages: enough to see what failed without drowning the table.
+void напечатать_сбой(const char* название, const Размер& размер, const Исход& исход, const fs::path& вывод,
+                     const fs::path& ошибки) {
+    std::printf("%s на %zu строк: сборка не удалась (%s)\n", название, размер.описание.строк_плома,
+                исход.что_случилось.c_str());
+    std::istringstream сообщения(прочитать(ошибки) + прочитать(вывод));
+    std::string строка;
+    for (int i = 0; i < 20 && std::getline(сообщения, строка); ++i) std::printf("    %s\n", строка.c_str());
+}
+
+// The name padded to a column width in characters (printf pads bytes).
+std::string столбец(std::string_view название) {
+    constexpr std::size_t ширина = 34;
+    const std::size_t символов = static_cast<std::size_t>(
+        std::count_if(название.begin(), название.end(), [](char б) { return (static_cast<unsigned char>(б) & 0xC0) != 0x80; }));
+    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
+}
+
+// Runs both executables once and compares what they print and how they end.
+void сверить(const Размер& размер) {
+    const fs::path& п = размер.папка;
+    const Исход плома = выполнить({"./программа.exe"}, п, п / "вывод_пломы.txt", п / "ошибки_пломы.txt");
+    const Исход си = выполнить({"./программа"}, п, п / "вывод_c.txt", п / "ошибки_c.txt");
+    const std::string вывод_пломы = прочитать(п / "вывод_пломы.txt"), вывод_c = прочитать(п / "вывод_c.txt");
+    if (плома.удался && си.удался && вывод_пломы == вывод_c) {
+        std::string первая = вывод_c.substr(0, вывод_c.find('\n'));
+        std::printf("сверка на %zu строк: выводы совпадают (итог %s)\n", размер.описание.строк_плома, первая.c_str());
+        return;
+    }
+    std::printf("ПРЕДУПРЕЖДЕНИЕ: сверка на %zu строк: программы разошлись\n", размер.описание.строк_плома);
+    std::printf("  Плома (%s):\n%s", плома.что_случилось.c_str(), вывод_пломы.c_str());
+    std::printf("  C (%s):\n%s", си.что_случилось.c_str(), вывод_c.c_str());
+}
+
+// `запустить` beside the benchmark: <build>/bench/ploma_bench_build → <build>/bin/запустить.
+std::optional<fs::path> запустить_по_умолчанию() {
+    std::error_code ошибка;
+    const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
+    if (ошибка) return std::nullopt;
+    return себя.parent_path().parent_path() / "bin" / "запустить";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t строк = 100000;
+    int повторов = 3;
+    std::optional<fs::path> запустить;
+    bool сверять = false;
+    int позиционных = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view аргумент = argv[i];
+        if (аргумент == "--запустить" && i + 1 < argc) {
+            запустить = argv[++i];
+        } else if (аргумент == "--сверить") {
+            сверять = true;
+        } else if (позиционных == 0 && !аргумент.starts_with("-")) {
+            строк = std::max<std::size_t>(1, std::strtoull(argv[i], nullptr, 10));
+            ++позиционных;
+        } else if (позиционных == 1 && !аргумент.starts_with("-")) {
+            повторов = std::max(1, std::atoi(argv[i]));
+            ++позиционных;
+        } else {
+            std::fprintf(stderr, "Использование: %s [строк=100000] [повторов=3] [--запустить ПУТЬ] [--сверить]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (!запустить) запустить = запустить_по_умолчанию();
+    std::error_code ошибка;
+    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
+        std::fprintf(stderr, "не найден запустить%s%s; укажи путь: --запустить ПУТЬ\n", запустить ? ": " : "",
+                     запустить ? запустить->c_str() : "");
+        return 2;
+    }
+    // The children run in the size's folder, so a relative path would no longer lead to it.
+    запустить = fs::absolute(*запустить);
+
+    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_build.XXXXXX").string();
+    if (!mkdtemp(шаблон_папки.data())) {
+        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const fs::path общая_папка = шаблон_папки;
+    std::vector<Размер> размеры;
+    for (const std::size_t строк_размера : {строк, 2 * строк}) {
+        Размер размер;
+        размер.папка = общая_папка / std::to_string(строк_размера);
+        fs::create_directory(размер.папка);
+        размер.описание = создать_программу(строк_размера);
+        if (!записать(размер.папка / "программа.код", размер.описание.плома) ||
+            !записать(размер.папка / "программа.c", размер.описание.c)) {
+            std::fprintf(stderr, "не удалось записать программы в %s\n", размер.папка.c_str());
+            return 1;
+        }
+        std::printf("программа на %zu строк: %zu групп, %zu функций, %.1f МБ Пломы; двойник на C: %zu строк, %.1f МБ\n",
+                    размер.описание.строк_плома, размер.описание.групп, размер.описание.групп * функций_в_группе + 1,
+                    размер.описание.плома.size() / 1e6, размер.описание.строк_c, размер.описание.c.size() / 1e6);
+        размер.описание.плома = {};
+        размер.описание.c = {};
+        размеры.push_back(std::move(размер));
+    }
+    std::fflush(stdout);
+
+    const Компилятор компиляторы[2] = {
+        {"запустить --только-собрать", {запустить->string(), "--только-собрать", "программа.код"}},
+        {"clang -O0 (с линковкой)", {"clang", "-O0", "программа.c", "-o", "программа"}},
+    };
+    for (int повтор = 0; повтор < повторов; ++повтор) {
+        for (Размер& размер : размеры) {
+            for (int к = 0; к < 2; ++к) {
+                if (размер.сломан[к]) continue;
+                const fs::path вывод = размер.папка / "вывод_сборки.txt", ошибки = размер.папка / "ошибки_сборки.txt";
+                const Исход исход = выполнить(компиляторы[к].команда, размер.папка, вывод, ошибки);
+                if (!исход.удался) {
+                    напечатать_сбой(компиляторы[к].название, размер, исход, вывод, ошибки);
+                    размер.сломан[к] = true;
+                    continue;
+                }
+                размер.лучшее[к] = std::min(размер.лучшее[к], исход.секунд);
+            }
+        }
+    }
+
+    bool всё_собрано = true;
+    for (const Размер& размер : размеры) {
+        std::printf("%zu строк (лучшее из %d):\n", размер.описание.строк_плома, повторов);
+        for (int к = 0; к < 2; ++к) {
+            if (размер.сломан[к]) {
+                std::printf("  %s        —\n", столбец(компиляторы[к].название).c_str());
+                всё_собрано = false;
+            } else {
+                std::printf("  %s %8.3f с\n", столбец(компиляторы[к].название).c_str(), размер.лучшее[к]);
+            }
+        }
+        if (!размер.сломан[0] && !размер.сломан[1]) {
+            std::printf("  %s %8.2f\n", столбец("Плома / clang").c_str(), размер.лучшее[0] / размер.лучшее[1]);
+        }
+    }
+    const Размер& малый = размеры[0];
+    const Размер& большой = размеры[1];
+    std::printf("рост при удвоении (во сколько раз дольше; строк больше в %.3f раза):\n",
+                static_cast<double>(большой.описание.строк_плома) / малый.описание.строк_плома);
+    for (int к = 0; к < 2; ++к) {
+        if (малый.сломан[к] || большой.сломан[к]) continue;
+        std::printf("  %s %8.2f\n", столбец(компиляторы[к].название).c_str(), большой.лучшее[к] / малый.лучшее[к]);
+    }
+    if (сверять) {
+        for (const Размер& размер : размеры) {
+            if (!размер.сломан[0] && !размер.сломан[1]) сверить(размер);
+        }
+    }
+    fs::remove_all(общая_папка, ошибка);
+    return всё_собрано ? 0 : 1;
+}
