@@ -2,6 +2,7 @@
 // constants, lookups of the runtime interface, new blocks, the decision cursor and scopes.
 #include "codegen/context.h"
 
+#include "codegen/builtins/containers.h"
 #include "codegen/runtime.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -23,7 +24,7 @@ namespace {
         llvm::Type* счётчик = llvm::Type::getInt64Ty(кг.контекст);
         std::vector<llvm::Type*> тело{счётчик, счётчик};
         for (const ТипПоля& поле : поля) {
-            ИтогТипаLLVM тип = тип_llvm(кг, поле.тип);
+            ИтогТипаLLVM тип = тип_контейнера(кг, поле.тип);
             if (!тип) return неудача(std::move(тип).ошибка());
             тело.push_back(*тип);
         }
@@ -61,6 +62,10 @@ namespace {
 
     объявить_интерфейс_среды(*кг);
     if (ИтогКода структуры = зарегистрировать_структуры(*кг); !структуры) return неудача(std::move(структуры).ошибка());
+    if (ИтогКода контейнеры = зарегистрировать_типы_контейнеров(*кг, передача.типы_элементов_списков,
+                                                               передача.пары_типов_словарей);
+        !контейнеры)
+        return неудача(std::move(контейнеры).ошибка());
     return кг;
 }
 

@@ -4,6 +4,7 @@
 
 #include "codegen/arrays.h"
 #include "codegen/builtins/builtins.h"
+#include "codegen/builtins/containers.h"
 #include "codegen/casts.h"
 #include "codegen/interpolation.h"
 #include "codegen/operators.h"
@@ -162,7 +163,12 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
         case 7: return сгенерировать_литерал_массива(кг, std::get<В::МассивЛит>(выражение.вид));
         case 8: return сгенерировать_вызов(кг, std::get<В::ВызовФункции>(выражение.вид));
         case 9: return сгенерировать_доступ_к_полю(кг, std::get<В::ДоступКПолю>(выражение.вид));
-        case 10: return не_поддержано("вызовы методов");
+        case 10: {
+            const auto& вызов = std::get<В::ВызовМетода>(выражение.вид);
+            if (std::optional<ИтогЗначения> контейнер = сгенерировать_метод_контейнера(кг, вызов))
+                return std::move(*контейнер);
+            return не_поддержано("вызовы методов");
+        }
         case 11: {
             const auto& доступ = std::get<В::ДоступПоИндексу>(выражение.вид);
             return сгенерировать_элемент_массива(кг, *доступ.массив, *доступ.индекс);

@@ -5,6 +5,7 @@
 #include "codegen/statements.h"
 
 #include "codegen/arrays.h"
+#include "codegen/builtins/containers.h"
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
 #include "codegen/texts.h"
@@ -105,7 +106,7 @@ std::size_t число_присваиваний(const Блок& блок) {
 // `для каждого` over a fixed array; the loop variable lives in a scope around the loop, so an outer
 // variable of the same name is back after it.
 ИтогКода сгенерировать_для_каждого(Кодогенератор& кг, const О::ЦиклДляКаждого& цикл) {
-    if (static_cast<ВидТипа>(цикл.коллекция.вид_типа) == ВидТипа::Список) return не_поддержано("списки");
+    if (std::optional<ИтогКода> по_списку = сгенерировать_для_каждого_по_списку(кг, цикл)) return std::move(*по_списку);
     auto место = адрес_массива(кг, цикл.коллекция);
     if (!место) return неудача(std::move(место).ошибка());
     if (место->структура_элемента) return не_поддержано("массивы структур");
@@ -193,6 +194,10 @@ std::size_t число_присваиваний(const Блок& блок) {
 }
 
 }  // namespace
+
+ИтогКода сгенерировать_тело_цикла(Кодогенератор& кг, const Блок& тело, llvm::BasicBlock* шаг, llvm::BasicBlock* выход) {
+    return тело_цикла(кг, тело, шаг, выход);
+}
 
 ИтогКода сгенерировать_блок(Кодогенератор& кг, const Блок& блок) {
     for (const ОператорВБлоке& о : блок.операторы) {

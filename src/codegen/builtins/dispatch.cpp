@@ -1,6 +1,7 @@
 // Dispatch of built-in calls by name to their generators.
 #include "codegen/builtins/builtins.h"
 
+#include "codegen/builtins/system.h"
 #include "codegen/expressions.h"
 #include "semantic/builtins.h"
 
@@ -31,6 +32,7 @@ std::optional<ИтогЗначения> сгенерировать_встрое�
     if (имя == "дробное_в_текст") return сгенерировать_дробное_в_текст(кг, а);
     if (имя == "верно_в_текст") return сгенерировать_верно_в_текст(кг, а);
     if (имя == "прочитать_строку") return сгенерировать_прочитать_строку(кг);
+    if (std::optional<ИтогЗначения> системная = сгенерировать_системную(кг, вызов)) return системная;
     return ИтогЗначения(не_поддержано("встроенные функции (" + вызов.имя + ")"));
 }
 
