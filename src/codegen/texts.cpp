@@ -205,8 +205,9 @@ bool это_результат_текста(const Выражение& выраж
         case 8: {
             const auto& вызов = std::get<В::ВызовФункции>(выражение.вид);
             if (это_встроенный_вызов(вызов.имя)) {
-                // Built-ins fail with constant messages; these three succeed with a new text.
-                if (вызов.имя == "подстрока" || вызов.имя == "прочитать_строку" || вызов.имя == "прочитать_файл")
+                // Built-ins fail with constant messages; these four succeed with a new text.
+                if (вызов.имя == "подстрока" || вызов.имя == "прочитать_строку" || вызов.имя == "прочитать_файл" ||
+                    вызов.имя == "прочитать_часть_файла")
                     return {владеет, вечный};
                 return {вечный, вечный};
             }

@@ -1,5 +1,5 @@
 // Commands, clocks, raw memory and the program's arguments, and the dispatch of the built-ins of
-// this group (the container constructors included).
+// this group (the container constructors and the file built-ins included).
 #include <llvm/TargetParser/Triple.h>
 
 #include "codegen/builtins/containers.h"
@@ -222,6 +222,12 @@ std::optional<ИтогЗначения> сгенерировать_систем�
     if (имя == "записать_целое32") return сгенерировать_записать_целое32(кг, а);
     if (имя == "прочитать_текст_по_смещению") return сгенерировать_текст_по_смещению(кг, а);
     if (имя == "аргументы_командной_строки") return сгенерировать_аргументы_командной_строки(кг);
+    if (имя == "записать_файл") return сгенерировать_записать_файл(кг, а);
+    if (имя == "прочитать_файл") return сгенерировать_прочитать_файл(кг, а);
+    if (имя == "размер_файла") return сгенерировать_размер_файла(кг, а);
+    if (имя == "прочитать_часть_файла") return сгенерировать_прочитать_часть_файла(кг, а);
+    if (имя == "дописать_в_файл_бинарно") return сгенерировать_дописать_бинарно(кг, а);
+    if (имя == "переименовать_файл") return сгенерировать_переименовать_файл(кг, а);
     return std::nullopt;
 }
 

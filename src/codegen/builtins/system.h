@@ -1,5 +1,5 @@
-// Built-ins that reach the operating system and memory, and the container constructors:
-// commands, clocks, raw memory at a pointer, the program's arguments.
+// Built-ins that reach the operating system, memory and files, and the container constructors:
+// commands, clocks, raw memory at a pointer, the program's arguments, the six file built-ins.
 #pragma once
 
 #include <optional>
@@ -22,5 +22,14 @@ using АргументыСистемной = std::vector<Выражение>;
 ИтогЗначения сгенерировать_записать_целое32(Кодогенератор& кг, const АргументыСистемной& аргументы);
 ИтогЗначения сгенерировать_текст_по_смещению(Кодогенератор& кг, const АргументыСистемной& аргументы);
 ИтогЗначения сгенерировать_аргументы_командной_строки(Кодогенератор& кг);
+
+// Files. Each gives a result value; a file that cannot be opened or fully read or written comes
+// back as a failure with a message, never as a printed error.
+ИтогЗначения сгенерировать_записать_файл(Кодогенератор& кг, const АргументыСистемной& аргументы);
+ИтогЗначения сгенерировать_прочитать_файл(Кодогенератор& кг, const АргументыСистемной& аргументы);
+ИтогЗначения сгенерировать_размер_файла(Кодогенератор& кг, const АргументыСистемной& аргументы);
+ИтогЗначения сгенерировать_прочитать_часть_файла(Кодогенератор& кг, const АргументыСистемной& аргументы);
+ИтогЗначения сгенерировать_дописать_бинарно(Кодогенератор& кг, const АргументыСистемной& аргументы);
+ИтогЗначения сгенерировать_переименовать_файл(Кодогенератор& кг, const АргументыСистемной& аргументы);
 
 }  // namespace плома
