@@ -27,10 +27,13 @@ bool функция_программы(const Кодогенератор& кг, c
     return false;
 }
 
-// Methods of the program's structures and contracts; channels hand over what they receive.
-bool метод_программы(const В::ВызовМетода& вызов) {
+// Methods of the program's structures and contracts, and functions of modules called as
+// `модуль.функция(…)` (analysis leaves such a module name untyped).
+bool метод_программы(const Кодогенератор& кг, const В::ВызовМетода& вызов) {
     const ВидТипа объект = вид(*вызов.объект);
-    return объект == ВидТипа::Структура || объект == ВидТипа::Контракт;
+    if (объект == ВидТипа::Структура || объект == ВидТипа::Контракт) return true;
+    const auto* модуль = std::get_if<В::Идентификатор>(&вызов.объект->вид);
+    return модуль && вызов.объект->вид_типа == Выражение::вид_типа_не_известен && !найти_переменную(кг, модуль->имя);
 }
 
 // A text or result variable: the record when it has an ownership flag.
@@ -174,7 +177,7 @@ bool это_результат_текста(const Выражение& выраж
         }
         case 10: {
             const auto& вызов = std::get<В::ВызовМетода>(выражение.вид);
-            if (метод_программы(вызов)) return Владение::Владеет;
+            if (метод_программы(кг, вызов)) return Владение::Владеет;
             if (вид(*вызов.объект) == ВидТипа::Канал && вызов.метод == "получить") return Владение::Владеет;
             return Владение::Заимствован;
         }
@@ -202,7 +205,7 @@ bool это_результат_текста(const Выражение& выраж
         }
         case 10: {
             const auto& вызов = std::get<В::ВызовМетода>(выражение.вид);
-            if (метод_программы(вызов)) return {владеет, владеет};
+            if (метод_программы(кг, вызов)) return {владеет, владеет};
             return {чужой, чужой};
         }
         case 15: {
