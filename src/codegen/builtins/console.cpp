@@ -1,9 +1,9 @@
 // Console built-ins: вывести and прочитать_строку.
 #include "codegen/builtins/builtins.h"
-#include "codegen/builtins/frame.h"
 
 #include <llvm/Support/raw_ostream.h>
 
+#include "codegen/builtins/frame.h"
 #include "codegen/expressions.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"

@@ -2,6 +2,7 @@
 // and верно_в_текст. Analysis types абс, мин and макс as целое whatever their arguments' width, so
 // the arguments are widened to 64 bits by their signedness first.
 #include "codegen/builtins/builtins.h"
+
 #include "codegen/builtins/frame.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"

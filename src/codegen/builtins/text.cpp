@@ -2,6 +2,7 @@
 // байт_текста. Every length, position and index counts bytes; the case conversions know the
 // two-byte Cyrillic letters А–я, Ё and ё and copy every other byte as it is.
 #include "codegen/builtins/builtins.h"
+
 #include "codegen/builtins/frame.h"
 #include "codegen/texts.h"
 #include "semantic/messages.h"
