@@ -65,16 +65,16 @@ struct ЗначениеСФлагом {
                                bool для_присваивания);
 
 // The texts of one scope, in order, but the variable whose slot is `кроме` (a returned variable).
-ИтогКода освободить_тексты_области(Кодогенератор& кг, const std::vector<Область::Переменная>& тексты,
-                                   const llvm::Value* кроме);
+ИтогКода освободить_тексты_по_флагам(Кодогенератор& кг, const std::vector<Область::Переменная>& тексты,
+                                     const llvm::Value* кроме);
 
 // A text for a holder without a flag (a field, an element of a container): fresh texts as they are,
 // a text taken out of an owning result variable `р.значение` as it is (the variable lets it go),
 // anything else copied.
-ИтогЗначения владеющий_текст(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
+ИтогЗначения передать_владение_текстом(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
 // A value that was only used (an argument, an operand, a discarded call result): frees what it owns.
-ИтогКода освободить_временное(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
+ИтогКода освободить_временный_текст(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
 // Texts owned by values still in use while the rest of an expression is generated: a failing '?'
 // in that rest frees them on its way out. `отметить_временное` takes what `выражение` owns and

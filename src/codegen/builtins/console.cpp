@@ -1,9 +1,9 @@
 // Console built-ins: вывести and прочитать_строку.
 #include "codegen/builtins/builtins.h"
-#include "codegen/builtins/frame.h"
 
 #include <llvm/Support/raw_ostream.h>
 
+#include "codegen/builtins/frame.h"
 #include "codegen/expressions.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
@@ -36,7 +36,8 @@ std::string описание_типа(llvm::Type* тип) {
     llvm::Value* напечатать = *значение;
     if (тип->isFloatingPointTy()) {
         формат = "%f\n";
-        if (!тип->isDoubleTy()) напечатать = п.CreateFPExt(напечатать, п.getDoubleTy(), "дробное_расширенное_для_вывести");
+        if (!тип->isDoubleTy())
+            напечатать = п.CreateFPExt(напечатать, п.getDoubleTy(), "дробное_расширенное_для_вывести");
     } else if (тип->isIntegerTy()) {
         // printf reads a 64-bit integer: narrower ones widen by their signedness (верно to 0 or 1).
         const bool беззнаковое_значение = беззнаковое(аргументы.front());
@@ -88,7 +89,8 @@ std::string описание_типа(llvm::Type* тип) {
         вызвать_среду(кг, "fgets", {*буфер, п.getInt32(static_cast<std::uint32_t>(размер)), итоговый}, "fgets_вызов");
     if (!прочитано) return прочитано;
     return построить_результат(
-        кг, {"прочитать_строку_результат", "прочитать_строку_успех", "прочитать_строку_ошибка", "прочитать_строку_конец"},
+        кг,
+        {"прочитать_строку_результат", "прочитать_строку_успех", "прочитать_строку_ошибка", "прочитать_строку_конец"},
         п.getPtrTy(), п.CreateIsNull(*прочитано, "не_удалось"), false,
         [&]() -> ИтогЗначения {
             ИтогЗначения длина = длина_текста(кг, *буфер, "длина_прочитанной_строки");

@@ -2,6 +2,7 @@
 // and верно_в_текст. Analysis types абс, мин and макс as целое whatever their arguments' width, so
 // the arguments are widened to 64 bits by their signedness first.
 #include "codegen/builtins/builtins.h"
+
 #include "codegen/builtins/frame.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -85,8 +86,8 @@ namespace {
     ИтогЗначения x = а.следующий_как_i64("целое_расширенное_для_текста");
     if (!x) return x;
     // беззнак64 above the largest целое prints as the unsigned number it is.
-    const bool без_знака = беззнаковое(аргументы.front()) &&
-                           static_cast<ВидТипа>(аргументы.front().вид_типа) == ВидТипа::Беззнак64;
+    const bool без_знака =
+        беззнаковое(аргументы.front()) && static_cast<ВидТипа>(аргументы.front().вид_типа) == ВидТипа::Беззнак64;
     return форматировать(кг, *x, 32, без_знака ? "%llu" : "%lld", "текст_буфер", "snprintf_вызов");
 }
 
@@ -99,7 +100,8 @@ namespace {
     if (!x) return x;
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* двойное = *x;
-    if (!двойное->getType()->isDoubleTy()) двойное = п.CreateFPExt(двойное, п.getDoubleTy(), "дробное_расширенное_для_текста");
+    if (!двойное->getType()->isDoubleTy())
+        двойное = п.CreateFPExt(двойное, п.getDoubleTy(), "дробное_расширенное_для_текста");
     return форматировать(кг, двойное, 64, "%f", "текст_буфер_дробного", "snprintf_вызов_дробного");
 }
 
