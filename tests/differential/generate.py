@@ -1,0 +1,1200 @@
+#!/usr/bin/env python3
+"""Random valid Плома programs with an equivalent C program beside each, for differential testing.
+
+For a seed, `generate(seed)` builds a program of several functions and a `главная` that work on
+integers of every width, floating numbers, truth values, texts, fixed arrays (also of arrays) and
+optionals, with branches, bounded loops, for-each loops, `прервать`/`продолжить`/`вернуть`,
+recursion and calls, and that prints the values of its variables and a running checksum. Every
+expression is built as a pair: its Плома text and its C text, so the two programs compute the same
+values step by step.
+
+The C twin keeps clear of undefined behaviour where Плома defines the result: integer arithmetic
+goes through unsigned 64-bit helpers and wraps, the smallest integer divided by −1 wraps, shift
+counts are masked to the width, and floating values reach integers only through range guards.
+Divisors are made non-zero and indices kept in range by construction, so neither program traps.
+Floating values are printed through a helper that prints "nan" for every NaN, since the sign of a
+NaN depends on whether a compiler folded it.
+
+Features that code generation does not support yet stay behind flags (see FEATURES), so they can
+be switched on when they land.
+
+Usage: generate.py SEED [FOLDER] [--features a,b] [--without a,b]
+       writes FOLDER/программа.код and FOLDER/программа.c (FOLDER defaults to .)
+"""
+import argparse
+import os
+import random
+
+# Feature flags. On by default: what code generation supports today. Off: not built yet, or open
+# bugs whose minimised cases stand in tests/golden/differential/ (switch on once they pass).
+FEATURES = {
+    "arrays": True,        # fixed arrays, arrays of arrays, for-each over them
+    "optionals": True,     # T? locals, .есть / .значение, неуказано
+    "texts": True,         # text literals, variables, parameters, == and !=
+    "word_blocks": True,   # blocks closed by «конец» beside brace blocks
+    "recursion": True,     # self-recursive functions with a depth parameter
+    "bool_order": False,   # <, >, <=, >= between truth values (open bug: да < нет is true)
+    "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (open bug: converted with sign)
+    "text_ops": False,     # concatenation and interpolation of texts
+    "structures": False,   # structures (not generated yet)
+    "lists": False,        # Список (not generated yet)
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# Types
+
+class Ty:
+    """A type of the generated program: its Плома annotation, its C type and a C name suffix."""
+
+    def __init__(self, kind, p, c, suf, bits=0, signed=False, elem=None, n=0, inner=None):
+        self.kind, self.p, self.c, self.suf = kind, p, c, suf
+        self.bits, self.signed, self.elem, self.n, self.inner = bits, signed, elem, n, inner
+
+    def __eq__(self, other):
+        return isinstance(other, Ty) and self.p == other.p
+
+    def __hash__(self):
+        return hash(self.p)
+
+    def __repr__(self):
+        return self.p
+
+
+INTS = [Ty("int", p, c, s, b, sg) for p, c, s, b, sg in [
+    ("целое", "int64_t", "i64", 64, True), ("целое8", "int8_t", "i8", 8, True),
+    ("целое16", "int16_t", "i16", 16, True), ("целое32", "int32_t", "i32", 32, True),
+    ("целое64", "int64_t", "i64", 64, True), ("беззнак8", "uint8_t", "u8", 8, False),
+    ("беззнак16", "uint16_t", "u16", 16, False), ("беззнак32", "uint32_t", "u32", 32, False),
+    ("беззнак64", "uint64_t", "u64", 64, False)]]
+FLOATS = [Ty("float", "дробное", "double", "f64", 64), Ty("float", "дробное32", "float", "f32", 32),
+          Ty("float", "дробное64", "double", "f64", 64)]
+BOOL = Ty("bool", "верно", "bool", "b")
+TEXT = Ty("text", "текст", "const char*", "s")
+I64 = INTS[0]
+U64 = INTS[8]
+F64 = FLOATS[0]
+
+
+def array_of(elem, n):
+    dims, base = [n], elem
+    while base.kind == "array":
+        dims.append(base.n)
+        base = base.elem
+    p = base.p + "".join("[%d]" % d for d in dims)
+    c = "A_%s_%d" % (elem.suf, n)
+    return Ty("array", p, c, c, elem=elem, n=n)
+
+
+def optional_of(inner):
+    c = "O_" + inner.suf
+    return Ty("opt", inner.p + "?", c, c, inner=inner)
+
+
+def int_range(t):
+    if t.signed:
+        return -(1 << (t.bits - 1)), (1 << (t.bits - 1)) - 1
+    return 0, (1 << t.bits) - 1
+
+
+def wrap(v, t):
+    v &= (1 << t.bits) - 1
+    if t.signed and v >= 1 << (t.bits - 1):
+        v -= 1 << t.bits
+    return v
+
+
+# ---------------------------------------------------------------------------------------------
+# Expressions: a Плома text, a C text, the type and the Плома precedence of the outermost operator
+
+OR, AND, BOR, BXOR, BAND, EQ, CMP, SHIFT, ADD, MUL, UNARY, PRIM = range(1, 13)
+
+
+class Ex:
+    __slots__ = ("p", "c", "t", "prec")
+
+    def __init__(self, p, c, t, prec=PRIM):
+        self.p, self.c, self.t, self.prec = p, c, t, prec
+
+
+def par(e, prec):
+    return e.p if e.prec >= prec else "(" + e.p + ")"
+
+
+def p_i64(v):
+    """Плома text of a 64-bit signed value written with целое literals, and its precedence."""
+    if v == -(1 << 63):
+        return "(-9223372036854775807 - 1)", PRIM
+    if v < 0:
+        return "-%d" % -v, UNARY
+    return "%d" % v, PRIM
+
+
+def c_i64(v):
+    if v == -(1 << 63):
+        return "(-9223372036854775807LL - 1)"
+    return "(%dLL)" % v if v < 0 else "%dLL" % v
+
+
+class Var:
+    def __init__(self, p, c, t, frozen=False):
+        self.p, self.c, self.t = p, c, t
+        self.frozen = frozen      # never assigned by generated statements (loop counters, guarded optionals)
+        self.present = False      # an optional known to hold a value here
+
+
+class Func:
+    def __init__(self, p, c, params, ret, pure):
+        self.p, self.c, self.params, self.ret, self.pure = p, c, params, ret, pure
+        self.cost = 1
+        self.recursive = False
+        self.main = False
+
+
+# ---------------------------------------------------------------------------------------------
+# The generator
+
+ITER_BUDGET = 4000       # most statement executions one call site may cost
+TEXT_PIECES = ["а", "б", "ё", "Ж", "я", "x", "Q", "7", " ", "-", "_", "!", "?", ",", ".", "(", ")",
+               "мир", "привет", "код", "{", "}", "[", "]", "#", "@", "+", "="]
+ESCAPES = [("\\n", "\\n"), ("\\t", "\\t"), ("\\\\", "\\\\"), ('\\"', '\\"'), ("\\r", "\\r")]
+
+
+class Gen:
+    def __init__(self, seed, features):
+        self.r = random.Random(seed)
+        self.f = features
+        self.counter = 0
+        self.typedefs = {}        # C typedefs of arrays and optionals, in order of first use
+        self.funcs = []
+        self.guards = {}          # target type → (Плома name, C name) of a float→integer guard
+        self.lines_p = []
+        self.lines_c = []
+        self.ind = 0
+        self.scopes = []
+        self.func = None
+        self.loop_depth = 0
+        self.mult = 1
+        self.used_cost = 0
+        self.prints = 0
+        self.dangling = False     # the last Плома line closed a brace «если» that has no «иначе»
+
+    # -- small helpers
+
+    def chance(self, p):
+        return self.r.random() < p
+
+    def pick(self, seq):
+        return self.r.choice(seq)
+
+    def fresh(self, pp, cp):
+        self.counter += 1
+        return "%s%d" % (pp, self.counter), "%s%d" % (cp, self.counter)
+
+    def emit(self, p, c):
+        if p is not None:
+            self.lines_p.append("    " * self.ind + p)
+            self.dangling = False
+        if c is not None:
+            self.lines_c.append("    " * self.ind + c)
+
+    def need_type(self, t):
+        """Registers the C typedef of an array or optional type (inner types first)."""
+        if t.kind == "array":
+            self.need_type(t.elem)
+            if t.c not in self.typedefs:
+                self.typedefs[t.c] = "typedef struct { %s e[%d]; } %s;" % (t.elem.c, t.n, t.c)
+        elif t.kind == "opt":
+            if t.c not in self.typedefs:
+                self.typedefs[t.c] = "typedef struct { bool e; %s v; } %s;" % (t.inner.c, t.c)
+
+    # -- scopes and variables
+
+    def all_vars(self):
+        seen, out = set(), []
+        for scope in reversed(self.scopes):
+            for v in scope.values():
+                if v.p not in seen:
+                    seen.add(v.p)
+                    out.append(v)
+        return out
+
+    def vars_of(self, t, assignable=False):
+        return [v for v in self.all_vars() if v.t == t and not (assignable and v.frozen)]
+
+    def declare(self, t, shadow_ok=True):
+        """A new variable in the innermost scope; now and then it reuses the name of an outer one."""
+        if shadow_ok and len(self.scopes) > 2 and self.chance(0.08):
+            outer = [v for s in self.scopes[1:-1] for v in s.values()
+                     if v.p not in self.scopes[-1] and not v.frozen]
+            if outer:
+                _, c = self.fresh("", "v")
+                v = Var(self.pick(outer).p, c, t)
+                self.scopes[-1][v.p] = v
+                return v
+        p, c = self.fresh("п", "v")
+        v = Var(p, c, t)
+        self.scopes[-1][p] = v
+        return v
+
+    # -- types
+
+    def scalar_type(self):
+        k = self.r.random()
+        if k < 0.55:
+            return self.pick(INTS)
+        if k < 0.75:
+            return self.pick(FLOATS)
+        if k < 0.9 or not self.f["texts"]:
+            return BOOL
+        return TEXT
+
+    def value_type(self, arrays=True):
+        if arrays and self.f["arrays"] and self.chance(0.2):
+            return self.array_type()
+        return self.scalar_type()
+
+    def array_type(self):
+        elem = self.scalar_type()
+        if self.chance(0.25):
+            elem = array_of(elem, self.r.randint(1, 4))
+        t = array_of(elem, self.r.randint(1, 6))
+        self.need_type(t)
+        return t
+
+    # -- literals
+
+    def int_value(self, t):
+        lo, hi = int_range(t)
+        k = self.r.random()
+        if k < 0.25:
+            return self.pick([lo, hi, 0, 1, wrap(-1, t), lo + 1, hi - 1, 2, hi // 2])
+        if k < 0.6:
+            return wrap(self.r.randint(-40, 40), t)
+        if k < 0.75:
+            return wrap((1 << self.r.randint(0, t.bits - 1)) + self.r.randint(-1, 1), t)
+        return self.r.randint(lo, hi)
+
+    def int_lit(self, t, v=None):
+        if v is None:
+            v = self.int_value(t)
+        if t == I64 and self.chance(0.9):
+            p, prec = p_i64(v)
+            return Ex(p, c_i64(v), t, prec)
+        # A narrow literal is a cast of a целое literal; sometimes one out of range that wraps.
+        w = v
+        if t.bits < 64 and self.chance(0.15):
+            w = v + self.r.randint(-3, 3) * (1 << t.bits)
+        elif t.bits == 64 and not t.signed and w >= 1 << 63:
+            w -= 1 << 64
+        p, _ = p_i64(w)
+        return Ex("%s(%s)" % (t.p, p), "((%s)%s)" % (t.c, c_i64(w)), t)
+
+    def float_text(self):
+        k = self.r.random()
+        if k < 0.3:
+            return self.pick(["0.0", "1.0", "0.5", "2.0", "0.1", "0.2", "0.3", "3.14159", "1000.0",
+                              "123456789.125", "0.000001", "16777217.0", "9007199254740993.0",
+                              "100000000000000000000.0", "340282346638528859811704183484516925440.0",
+                              "0.333333333333333314829616256247", "1.7976931348623157"])
+        if k < 0.7:
+            return "%d.%d" % (self.r.randint(0, 100), self.r.randint(0, 99))
+        whole = str(self.r.randint(0, 10 ** self.r.randint(0, 20)))
+        frac = "".join(self.pick("0123456789") for _ in range(self.r.randint(1, 20)))
+        return whole + "." + frac
+
+    def float_lit(self, t):
+        s = self.float_text()
+        neg = self.chance(0.3)
+        p = ("-" if neg else "") + s
+        c = ("(-%s)" if neg else "%s") % s
+        if t.p == "дробное" and self.chance(0.9):
+            return Ex(p, c, t, UNARY if neg else PRIM)
+        return Ex("%s(%s)" % (t.p, p), "((%s)%s)" % (t.c, c), t)
+
+    def text_lit(self):
+        ps, cs = [], []
+        for _ in range(self.r.randint(0, 6)):
+            if self.chance(0.12):
+                p, c = self.pick(ESCAPES)
+            else:
+                p = c = self.pick(TEXT_PIECES)
+            ps.append(p)
+            cs.append(c)
+        return Ex('"%s"' % "".join(ps), '"%s"' % "".join(cs), TEXT)
+
+    def literal(self, t):
+        if t.kind == "int":
+            return self.int_lit(t)
+        if t.kind == "float":
+            return self.float_lit(t)
+        if t.kind == "bool":
+            v = self.chance(0.5)
+            return Ex("да" if v else "нет", "true" if v else "false", t)
+        if t.kind == "text":
+            return self.text_lit()
+        raise ValueError(t)
+
+    # -- expressions
+
+    def expr(self, t, depth):
+        """An expression of type t without side effects (calls only of functions that print nothing)."""
+        if t.kind == "array":
+            return self.array_expr(t, depth)
+        if depth <= 0 or self.chance(0.18):
+            return self.leaf(t)
+        k = self.r.random()
+        if k < 0.1:
+            call = self.call_expr(t, depth)
+            if call:
+                return call
+        if t.kind == "int":
+            return self.int_expr(t, depth)
+        if t.kind == "float":
+            return self.float_expr(t, depth)
+        if t.kind == "bool":
+            return self.bool_expr(depth)
+        return self.leaf(t)
+
+    def leaf(self, t):
+        cands = [v for v in self.all_vars() if v.t == t]
+        opts = [v for v in self.all_vars() if v.t.kind == "opt" and v.present and v.t.inner == t]
+        arrs = [v for v in self.all_vars() if v.t.kind == "array" and self.holds(v.t, t)]
+        k = self.r.random()
+        if cands and k < 0.55:
+            v = self.pick(cands)
+            return Ex(v.p, v.c, t)
+        if arrs and k < 0.72:
+            return self.element(self.pick(arrs), t)
+        if opts and k < 0.82:
+            v = self.pick(opts)
+            return Ex(v.p + ".значение", v.c + ".v", t)
+        return self.literal(t)
+
+    def holds(self, at, t):
+        while at.kind == "array":
+            at = at.elem
+            if at == t:
+                return True
+        return False
+
+    def index(self, n):
+        """An index into an array of n elements, in range by construction, and its C text."""
+        if self.chance(0.4):
+            k = self.r.randint(0, n - 1)
+            return str(k), str(k)
+        it = self.pick(INTS)
+        e = self.expr(it, 1)
+        mask = self.pick([7, 15, 63])
+        p = "(%s & %s(%d)) %% %s(%d)" % (par(e, BAND + 1), it.p, mask, it.p, n)
+        c = "((int64_t)(((%s) & %d) %% %d))" % (e.c, mask, n)
+        return p, c
+
+    def element(self, v, t):
+        """Indexing of array variable v down to an element of type t."""
+        p, c, at = v.p, v.c, v.t
+        while at != t:
+            ip, ic = self.index(at.n)
+            p += "[%s]" % ip
+            c += ".e[%s]" % ic
+            at = at.elem
+        return Ex(p, c, t)
+
+    def array_expr(self, t, depth):
+        vs = self.vars_of(t)
+        rows = [v for v in self.all_vars() if v.t.kind == "array" and v.t.elem == t]
+        k = self.r.random()
+        if vs and k < 0.5:
+            v = self.pick(vs)
+            return Ex(v.p, v.c, t)
+        if rows and k < 0.6:
+            return self.element(self.pick(rows), t)
+        if k < 0.7 and depth > 0:
+            call = self.call_expr(t, depth)
+            if call:
+                return call
+        return self.array_lit(t, depth)
+
+    def array_lit(self, t, depth):
+        self.need_type(t)
+        els = [self.expr(t.elem, max(0, depth - 1)) for _ in range(t.n)]
+        return Ex("[" + ", ".join(e.p for e in els) + "]",
+                  "((%s){{%s}})" % (t.c, ", ".join(e.c for e in els)), t)
+
+    def binop(self, l, r, prec, ptoks, c, t):
+        tok = self.pick(ptoks) if isinstance(ptoks, list) else ptoks
+        return Ex("%s %s %s" % (par(l, prec), tok, par(r, prec + 1)), c, t, prec)
+
+    def int_expr(self, t, depth):
+        s = t.suf
+        k = self.r.random()
+        if k < 0.4:
+            op = self.pick(["+", "-", "*", "+", "-", "*", "/", "%"])
+            a = self.expr(t, depth - 1)
+            if op in "+-*":
+                b = self.expr(t, depth - 1)
+                name = {"+": "add", "-": "sub", "*": "mul"}[op]
+                return self.binop(a, b, ADD if op in "+-" else MUL, op, "%s_%s(%s, %s)" % (name, s, a.c, b.c), t)
+            name = "div" if op == "/" else "rem"
+            if self.chance(0.5):
+                # A divisor with its lowest bit set is never zero.
+                b0 = self.expr(t, depth - 1)
+                one = Ex("%s(1)" % t.p if t != I64 else "1", "1", t)
+                if t == I64 and self.chance(0.5):
+                    one = Ex("целое(1)", "1", t)
+                b = Ex("%s | %s" % (par(b0, BOR), one.p), "((%s)((%s) | 1))" % (t.c, b0.c), t, BOR)
+            else:
+                v = 0
+                while v == 0:
+                    v = self.int_value(t)
+                    if self.chance(0.2):
+                        v = wrap(-1, t)
+                b = self.int_lit(t, v)
+            return self.binop(a, b, MUL, op, "%s_%s(%s, %s)" % (name, s, a.c, b.c), t)
+        if k < 0.6:
+            op = self.pick(["&", "|", "^", "<<", ">>"])
+            a, b = self.expr(t, depth - 1), self.expr(t, depth - 1)
+            if self.chance(0.15):
+                fname = {"&": "наложить_маску", "|": "включить_биты", "^": "переключить_биты",
+                         "<<": "сдвинуть_влево", ">>": "сдвинуть_вправо"}[op]
+                p = Ex("%s(%s, %s)" % (fname, a.p, b.p), None, t)
+            else:
+                tok = op
+                if op == "<<":
+                    tok = self.pick(["<<", "<<", "< <", "меньше меньше"])
+                elif op == ">>":
+                    tok = self.pick([">>", ">>", "> >", "больше больше"])
+                prec = {"&": BAND, "|": BOR, "^": BXOR, "<<": SHIFT, ">>": SHIFT}[op]
+                p = self.binop(a, b, prec, tok, None, t)
+            if op in ("<<", ">>"):
+                p.c = "%s_%s(%s, %s)" % ("shl" if op == "<<" else "shr", s, a.c, b.c)
+            else:
+                p.c = "((%s)((%s) %s (%s)))" % (t.c, a.c, op, b.c)
+            return p
+        if k < 0.72:
+            a = self.expr(t, depth - 1)
+            if self.chance(0.5):
+                sp = " " if a.p.startswith("-") or par(a, UNARY).startswith("-") else ""
+                return Ex("-" + sp + par(a, UNARY), "neg_%s(%s)" % (s, a.c), t, UNARY)
+            if self.chance(0.2):
+                return Ex("инвертировать_биты(%s)" % a.p, "((%s)~(%s))" % (t.c, a.c), t)
+            return Ex("~" + par(a, UNARY), "((%s)~(%s))" % (t.c, a.c), t, UNARY)
+        if k < 0.9:
+            return self.cast_to_int(t, depth)
+        return self.leaf(t)
+
+    def cast_to_int(self, t, depth):
+        k = self.r.random()
+        if k < 0.6:
+            src = self.pick(INTS)
+            a = self.expr(src, depth - 1)
+            return Ex("%s(%s)" % (t.p, a.p), "((%s)(%s))" % (t.c, a.c), t)
+        if k < 0.8:
+            # Directly from a floating value that holds an integer of a range the target covers.
+            lo, hi = int_range(t)
+            ok = [s for s in INTS if int_range(s)[0] >= lo and int_range(s)[1] <= hi and s.bits <= 32]
+            if ok:
+                src = self.pick(ok)
+                ft = self.pick([F64, FLOATS[2]] + ([FLOATS[1]] if src.bits <= 16 else []))
+                a = self.expr(src, depth - 1)
+                return Ex("%s(%s(%s))" % (t.p, ft.p, a.p), "((%s)((%s)(%s)))" % (t.c, ft.c, a.c), t)
+        ft = self.pick(FLOATS)
+        a = self.expr(ft, depth - 1)
+        gp, gc = self.guard(t)
+        return Ex("%s(%s)" % (gp, a.p), "%s(%s)" % (gc, a.c), t)
+
+    def guard(self, t):
+        """A function that turns a floating value into t when it is in range, and into 0 otherwise."""
+        if t not in self.guards:
+            self.guards[t] = ("в_%s" % t.p, "to_%s" % t.suf + ("_64" if t.p == "целое64" else ""))
+        return self.guards[t]
+
+    def float_expr(self, t, depth):
+        k = self.r.random()
+        if k < 0.5:
+            op = self.pick(["+", "-", "*", "/", "+", "*", "%"])
+            a, b = self.expr(t, depth - 1), self.expr(t, depth - 1)
+            if op == "%":
+                c = "%s(%s, %s)" % ("fmodf" if t.bits == 32 else "fmod", a.c, b.c)
+            else:
+                c = "((%s) %s (%s))" % (a.c, op, b.c)
+            return self.binop(a, b, ADD if op in "+-" else MUL, op, c, t)
+        if k < 0.6:
+            a = self.expr(t, depth - 1)
+            sp = " " if par(a, UNARY).startswith("-") else ""
+            return Ex("-" + sp + par(a, UNARY), "(-(%s))" % a.c, t, UNARY)
+        if k < 0.85:
+            src = self.pick(INTS + FLOATS)
+            a = self.expr(src, depth - 1)
+            return Ex("%s(%s)" % (t.p, a.p), "((%s)(%s))" % (t.c, a.c), t)
+        return self.leaf(t)
+
+    def comparable_type(self):
+        k = self.r.random()
+        if k < 0.6:
+            return self.pick(INTS)
+        if k < 0.85:
+            return self.pick(FLOATS)
+        if k < 0.95 or not self.f["texts"]:
+            return BOOL
+        return TEXT
+
+    def bool_expr(self, depth):
+        k = self.r.random()
+        if k < 0.45:
+            ct = self.comparable_type()
+            ops = ["==", "!="]
+            if ct.kind in ("int", "float") or (ct.kind == "bool" and self.f["bool_order"]):
+                ops += ["<", ">", "<=", ">=", "<", ">"]
+            op = self.pick(ops)
+            a, b = self.expr(ct, depth - 1), self.expr(ct, depth - 1)
+            tok = {"<": ["<", "меньше"], ">": [">", "больше"], "<=": ["<=", "не больше"],
+                   ">=": [">=", "не меньше"], "==": "==", "!=": "!="}[op]
+            if ct.kind == "text":
+                c = "(strcmp(%s, %s) %s 0)" % (a.c, b.c, op)
+            elif ct.kind == "float" and op == "!=":
+                c = "fne_%s(%s, %s)" % (ct.suf, a.c, b.c)
+            else:
+                c = "((%s) %s (%s))" % (a.c, op, b.c)
+            # Comparisons of comparisons are parenthesised on both sides: «а < б > (в)» would read
+            # as a generic call.
+            prec = EQ if op in ("==", "!=") else CMP
+            tok = self.pick(tok) if isinstance(tok, list) else tok
+            left = par(a, prec + 1)
+            if op == "<" and (left[-1].isalnum() or left[-1] == "_"):
+                # A name right before «<» starts a generic call «а < б, в > (г)» when it can.
+                left = "(" + left + ")"
+            return Ex("%s %s %s" % (left, tok, par(b, prec + 1)), c, BOOL, prec)
+        if k < 0.7:
+            op = self.pick(["и", "или"])
+            a, b = self.expr(BOOL, depth - 1), self.expr(BOOL, depth - 1)
+            tok = self.pick([op, "&&" if op == "и" else "||"])
+            c = "((%s) %s (%s))" % (a.c, "&" if op == "и" else "|", b.c)
+            return self.binop(a, b, AND if op == "и" else OR, tok, c, BOOL)
+        if k < 0.8:
+            a = self.expr(BOOL, depth - 1)
+            tok = self.pick(["не ", "!"])
+            return Ex(tok + par(a, UNARY), "(!(%s))" % a.c, BOOL, UNARY)
+        if k < 0.9:
+            opts = [v for v in self.all_vars() if v.t.kind == "opt"]
+            if opts:
+                v = self.pick(opts)
+                return Ex(v.p + ".есть", v.c + ".e", BOOL)
+        return self.leaf(BOOL)
+
+    # -- calls
+
+    def callable(self, ret, pure_only=True):
+        out = []
+        for f in self.funcs:
+            if f.ret != ret or (pure_only and not f.pure):
+                continue
+            if f.cost * self.mult > ITER_BUDGET:
+                continue
+            if self.func is not None and f is self.func:
+                continue
+            out.append(f)
+        return out
+
+    def call_expr(self, ret, depth, pure_only=True):
+        cands = self.callable(ret, pure_only)
+        selfcall = (self.func is not None and self.func.recursive and self.func.ret == ret
+                    and self.mult == 1 and self.self_calls < 2)
+        if selfcall and (not cands or self.chance(0.5)):
+            self.self_calls += 1
+            return self.make_call(self.func, depth, recursive=True)
+        if not cands:
+            return None
+        return self.make_call(self.pick(cands), depth)
+
+    def make_call(self, f, depth, recursive=False):
+        args_p, args_c = [], []
+        for i, prm in enumerate(f.params):
+            if i == 0 and f.recursive:
+                if recursive:
+                    d = prm
+                    args_p.append("%s - 1" % d.p)
+                    args_c.append("(%s - 1)" % d.c)
+                else:
+                    k = self.r.randint(0, 4)
+                    args_p.append(str(k))
+                    args_c.append(str(k))
+                continue
+            a = self.argument(prm.t, depth - 1)
+            args_p.append(a.p)
+            args_c.append(a.c)
+        self.used_cost += f.cost * self.mult
+        return Ex("%s(%s)" % (f.p, ", ".join(args_p)), "%s(%s)" % (f.c, ", ".join(args_c)), f.ret)
+
+    def argument(self, t, depth):
+        """An argument for a parameter of type t: numbers convert implicitly (never floating to integer)."""
+        if t.kind == "int" and self.chance(0.08) and (t.signed or self.f["float_to_unsigned_args"]):
+            return self.float_in_range(t)
+        if t.kind == "int" and self.chance(0.3):
+            if self.chance(0.4):
+                v = self.r.randint(-300, 300)
+                p, prec = p_i64(v)
+                return Ex(p, c_i64(v), I64, prec)
+            return self.expr(self.pick(INTS), depth)
+        if t.kind == "float" and self.chance(0.3):
+            return self.expr(self.pick(INTS + FLOATS), depth)
+        return self.expr(t, max(depth, 0))
+
+    def float_in_range(self, t):
+        """A floating literal whose integer part t holds, often in the upper half of its range."""
+        lo, hi = int_range(t)
+        if t.bits == 64:
+            hi -= 1 << 12
+            lo = -hi if t.signed else 0
+        v = self.r.randint(max(lo + 1, hi // 2), hi - 1) if self.chance(0.5) else self.r.randint(lo + 1, hi - 1)
+        frac = self.pick(["0", "25", "5", "75", "999"])
+        ft = self.pick(FLOATS[:1] + FLOATS[2:]) if t.bits > 16 else self.pick(FLOATS)
+        if ft.bits == 32 and t.bits > 16:
+            ft = F64
+        s = "%d.%s" % (abs(v), frac)
+        p = ("-" if v < 0 else "") + s
+        c = ("(-%s)" if v < 0 else "%s") % s
+        if ft.p == "дробное":
+            return Ex(p, c, ft, UNARY if v < 0 else PRIM)
+        return Ex("%s(%s)" % (ft.p, p), "((%s)%s)" % (ft.c, c), ft)
+
+    # -- statements
+
+    def block(self, n, cost_out):
+        for _ in range(n):
+            self.statement(cost_out)
+
+    def open_block(self, head_p, head_c, word):
+        """Opens a block in the brace or the word form (close_block needs the same form)."""
+        self.emit(head_p + ("" if word else " {"), head_c + " {")
+        self.ind += 1
+        self.scopes.append({})
+
+    def close_block(self, word):
+        self.scopes.pop()
+        self.ind -= 1
+        self.emit("конец" if word else "}", "}")
+
+    def word(self):
+        return self.f["word_blocks"] and self.chance(0.2)
+
+    def statement(self, cost):
+        k = self.r.random()
+        in_loop = self.loop_depth > 0
+        if k < 0.14:
+            self.decl_stmt()
+        elif k < 0.36:
+            self.assign_stmt()
+        elif k < 0.44:
+            self.hash_stmt()
+        elif k < 0.54:
+            self.if_stmt(cost)
+        elif k < 0.62 and self.loop_depth < 3:
+            self.while_stmt(cost)
+        elif k < 0.68 and self.loop_depth < 3 and self.f["arrays"]:
+            self.foreach_stmt(cost)
+        elif k < 0.72 and self.f["optionals"]:
+            self.optional_stmt(cost)
+        elif k < 0.78 and in_loop:
+            self.jump_stmt()
+        elif k < 0.81 and (not self.func.main or self.chance(0.3)) and (self.func.ret is not None or self.chance(0.3)):
+            self.early_return()
+        elif k < 0.88 and not self.func.pure:
+            self.print_stmt()
+        elif k < 0.93 and not self.func.pure:
+            self.call_stmt()
+        else:
+            self.assign_stmt()
+        cost[0] += self.mult
+
+    def depth(self):
+        return self.r.randint(1, 4)
+
+    def decl_stmt(self):
+        t = self.value_type()
+        if t.kind == "array" and self.f["optionals"] and self.chance(0.1):
+            t = self.scalar_type()
+        e = self.expr(t, self.depth())
+        fresh = self.chance(0.3) and t.kind != "array" or (t.kind == "array" and self.chance(0.2))
+        v = self.declare(t, shadow_ok=not fresh)
+        if fresh and v.p.startswith("п"):
+            self.emit("%s = %s;" % (v.p, e.p), "%s %s = %s;" % (t.c, v.c, e.c))
+            return
+        ann = t.p
+        if t.kind == "array" and t.elem.kind != "array" and e.p.startswith("[") and self.chance(0.4):
+            ann = t.elem.p + "[]"
+        if self.chance(0.08):
+            v.frozen = True
+            self.emit("неизменно %s %s = %s;" % (ann, v.p, e.p), "%s %s = %s;" % (t.c, v.c, e.c))
+            return
+        self.emit("%s %s = %s;" % (ann, v.p, e.p), "%s %s = %s;" % (t.c, v.c, e.c))
+
+    def assign_stmt(self):
+        vs = [v for v in self.all_vars() if not v.frozen and v.t.kind != "opt"]
+        if not vs:
+            self.decl_stmt()
+            return
+        v = self.pick(vs)
+        if v.t.kind == "array" and self.chance(0.7):
+            # An element, or a row of an array of arrays.
+            t = v.t
+            p, c = v.p, v.c
+            while t.kind == "array" and (t is v.t or self.chance(0.6)):
+                ip, ic = self.index(t.n)
+                p += "[%s]" % ip
+                c += ".e[%s]" % ic
+                t = t.elem
+            e = self.expr(t, self.depth())
+            self.emit("%s = %s;" % (p, e.p), "%s = %s;" % (c, e.c))
+            return
+        e = self.expr(v.t, self.depth())
+        self.emit("%s = %s;" % (v.p, e.p), "%s = %s;" % (v.c, e.c))
+
+    def hash_stmt(self):
+        h = self.hash
+        t = self.pick(INTS)
+        e = self.expr(t, self.depth())
+        if t == U64:
+            ep, ec = par(e, BXOR + 1), e.c
+        else:
+            ep, ec = "беззнак64(%s)" % e.p, "(uint64_t)(%s)" % e.c
+        self.emit("%s = %s * беззнак64(1099511628211) ^ %s;" % (h.p, h.p, ep),
+                  "%s = mul_u64(%s, 1099511628211ULL) ^ (%s);" % (h.c, h.c, ec))
+
+    def cond(self):
+        return self.expr(BOOL, self.depth())
+
+    def if_stmt(self, cost):
+        word = self.word()
+        c0 = self.cond()
+        self.open_block("если (%s)" % c0.p, "if (%s)" % c0.c, word)
+        self.block(self.r.randint(0 if self.chance(0.1) else 1, 3), cost)
+        n_elif = self.r.randint(0, 2) if self.chance(0.3) else 0
+        for _ in range(n_elif):
+            self.else_part(word, cost, True)
+        has_else = self.chance(0.5)
+        if has_else:
+            self.else_part(word, cost, False)
+        self.close_block(word)
+        self.dangling = not word and not has_else
+
+    def else_part(self, word, cost, elif_):
+        """Ends the current branch and opens the next: «иначе если (…)» or «иначе»."""
+        if word and self.dangling:
+            # A brace «если» without «иначе» just before would take this «иначе» as its own.
+            self.hash_stmt()
+        self.scopes.pop()
+        self.ind -= 1
+        if elif_:
+            ce = self.cond()
+            self.emit("иначе если (%s)" % ce.p if word else "} иначе если (%s) {" % ce.p,
+                      "} else if (%s) {" % ce.c)
+        else:
+            self.emit("иначе" if word else "} иначе {", "} else {")
+        self.ind += 1
+        self.scopes.append({})
+        self.block(self.r.randint(1, 3), cost)
+
+    def loop_body(self, iters, cost, n):
+        self.loop_depth += 1
+        old = self.mult
+        self.mult *= iters
+        self.block(n, cost)
+        self.mult = old
+        self.loop_depth -= 1
+
+    def while_stmt(self, cost):
+        iters = self.r.randint(0, 6)
+        if self.mult * (iters + 1) > ITER_BUDGET:
+            return self.assign_stmt()
+        cp, cc = self.fresh("сч", "k")
+        it = self.pick(INTS[:5])
+        start = self.r.randint(-3, 3)
+        counter = Var(cp, cc, it, frozen=True)
+        sp = self.int_lit(it, start)
+        self.emit("%s = %s;" % (cp, sp.p) if it == I64 else "%s %s = %s;" % (it.p, cp, sp.p),
+                  "%s %s = %s;" % (it.c, cc, sp.c))
+        self.scopes[-1][cp] = counter
+        lim = self.int_lit(it, start + iters)
+        cond_p = "%s < %s" % (cp, par(lim, CMP + 1))
+        cond_c = "(%s < %s)" % (cc, lim.c)
+        if self.chance(0.3):
+            extra = self.cond()
+            tok = self.pick(["и", "&&"])
+            cond_p = "%s %s %s" % (cond_p, tok, par(extra, AND + 1))
+            cond_c = "(%s & (%s))" % (cond_c, extra.c)
+        word = self.word()
+        self.open_block("пока (%s)" % cond_p, "while (%s)" % cond_c, word)
+        one = self.int_lit(it, 1)
+        self.emit("%s = %s + %s;" % (cp, cp, one.p), "%s = add_%s(%s, %s);" % (cc, it.suf, cc, one.c))
+        self.loop_body(iters, cost, self.r.randint(1, 4))
+        self.close_block(word)
+
+    def foreach_stmt(self, cost):
+        arrs = [v for v in self.all_vars() if v.t.kind == "array"]
+        if not arrs:
+            return self.decl_stmt()
+        v = self.pick(arrs)
+        p, c, t = v.p, v.c, v.t
+        while t.elem.kind == "array" and self.chance(0.5):
+            ip, ic = self.index(t.n)
+            p += "[%s]" % ip
+            c += ".e[%s]" % ic
+            t = t.elem
+        if self.mult * t.n > ITER_BUDGET:
+            return self.assign_stmt()
+        ep, ec = self.fresh("эл", "e")
+        ip, ic = self.fresh("", "i")
+        pp, pc = self.fresh("", "p")
+        word = self.word()
+        self.need_type(t)
+        # The loop reads the array in place, so writes in the body show in later iterations.
+        self.emit(None, "{ %s* %s = %s.e;" % (t.elem.c, pc, c))
+        self.open_block("для каждого %s в %s" % (ep, p),
+                        "for (int64_t %s = 0; %s < %d; %s++)" % (ic, ic, t.n, ic), word)
+        self.emit(None, "%s %s = %s[%s];" % (t.elem.c, ec, pc, ic))
+        self.scopes[-1][ep] = Var(ep, ec, t.elem)
+        self.scopes.append({})
+        self.loop_body(t.n, cost, self.r.randint(1, 4))
+        self.scopes.pop()
+        self.close_block(word)
+        self.emit(None, "}")
+
+    def optional_stmt(self, cost):
+        opts = [v for v in self.all_vars() if v.t.kind == "opt"]
+        k = self.r.random()
+        if not opts or k < 0.3:
+            inner = self.pick(INTS + FLOATS + [BOOL])
+            t = optional_of(inner)
+            self.need_type(t)
+            if self.chance(0.4):
+                v = self.declare(t, shadow_ok=False)
+                self.emit("%s %s = неуказано;" % (t.p, v.p), "%s %s = {0};" % (t.c, v.c))
+            else:
+                e = self.expr(inner, self.depth())
+                v = self.declare(t, shadow_ok=False)
+                self.emit("%s %s = %s;" % (t.p, v.p, e.p), "%s %s = {1, %s};" % (t.c, v.c, e.c))
+            return
+        v = self.pick(opts)
+        if k < 0.5 and not v.frozen:
+            if self.chance(0.3):
+                self.emit("%s = неуказано;" % v.p, "%s = (%s){0};" % (v.c, v.t.c))
+            else:
+                e = self.expr(v.t.inner, self.depth())
+                self.emit("%s = %s;" % (v.p, e.p), "%s = (%s){1, %s};" % (v.c, v.t.c, e.c))
+            return
+        if k < 0.6:
+            # A copy keeps being an optional value of its own.
+            n = self.declare(v.t, shadow_ok=False)
+            self.emit("%s = %s;" % (n.p, v.p), "%s %s = %s;" % (v.t.c, n.c, v.c))
+            return
+        word = self.word()
+        self.open_block("если (%s.есть)" % v.p, "if (%s.e)" % v.c, word)
+        was_frozen, was_present = v.frozen, v.present
+        v.frozen, v.present = True, True
+        self.block(self.r.randint(1, 3), cost)
+        v.frozen, v.present = was_frozen, was_present
+        has_else = self.chance(0.5)
+        if has_else:
+            self.else_part(word, cost, False)
+        self.close_block(word)
+        self.dangling = not word and not has_else
+
+    def jump_stmt(self):
+        word = self.word()
+        c0 = self.rare_cond(2)
+        kw = self.pick(["прервать", "продолжить"])
+        ck = "break" if kw == "прервать" else "continue"
+        if self.chance(0.15):
+            self.emit(kw + ";", ck + ";")
+            return
+        self.open_block("если (%s)" % c0.p, "if (%s)" % c0.c, word)
+        self.emit(kw + ";", ck + ";")
+        self.close_block(word)
+        self.dangling = not word
+
+    def rare_cond(self, n):
+        """A condition that holds less often: n random conditions joined by «и»."""
+        c0 = self.cond()
+        for _ in range(n - 1):
+            c1 = self.cond()
+            c0 = Ex("%s и %s" % (par(c0, AND), par(c1, AND + 1)), "((%s) & (%s))" % (c0.c, c1.c), BOOL, AND)
+        return c0
+
+    def early_return(self):
+        word = self.word()
+        c0 = self.rare_cond(3 if self.func.main else 2)
+        self.open_block("если (%s)" % c0.p, "if (%s)" % c0.c, word)
+        if self.func.ret is None:
+            self.emit("вернуть;", "return 0;" if self.func.main else "return;")
+        else:
+            e = self.expr(self.func.ret, self.depth())
+            self.emit("вернуть %s;" % e.p, "return (int)(%s);" % e.c if self.func.main else "return %s;" % e.c)
+        self.close_block(word)
+        self.dangling = not word
+
+    def print_value(self, e):
+        """Prints one scalar value in both languages."""
+        t = e.t
+        if t.kind == "float":
+            self.emit("показать(%s);" % e.p, "show_f(%s);" % e.c)
+        elif t.kind == "text":
+            self.emit("вывести(%s);" % e.p, 'printf("%%s\\n", %s);' % e.c)
+        elif t == U64:
+            self.emit("вывести(%s);" % e.p, 'printf("%%llu\\n", (unsigned long long)(%s));' % e.c)
+        else:
+            self.emit("вывести(%s);" % e.p, 'printf("%%lld\\n", (long long)(%s));' % e.c)
+        self.prints += self.mult
+
+    def print_stmt(self):
+        if self.prints > 3000:
+            return self.hash_stmt()
+        self.print_value(self.expr(self.scalar_type(), self.depth()))
+
+    def call_stmt(self):
+        # Statement calls may print: the only calls whose order of effects matters.
+        cands = [f for f in self.funcs if f.cost * self.mult <= ITER_BUDGET]
+        if not cands:
+            return self.print_stmt()
+        f = self.pick(cands)
+        call = self.make_call(f, 2)
+        if f.ret is not None and f.ret.kind != "array" and self.chance(0.6):
+            v = self.declare(f.ret, shadow_ok=False)
+            self.emit("%s %s = %s;" % (f.ret.p, v.p, call.p), "%s %s = %s;" % (f.ret.c, v.c, call.c))
+        else:
+            self.emit("%s;" % call.p, "%s;" % call.c)
+
+    # -- functions
+
+    def params_text(self, params):
+        ps = ", ".join(("ссылка " if self.chance(0.05) else "") + "%s %s" % (v.t.p, v.p) for v in params)
+        cs = ", ".join("%s %s" % (v.t.c, v.c) for v in params) or "void"
+        return ps, cs
+
+    def function(self, index):
+        ret = self.value_type() if self.chance(0.8) else None
+        pure = ret is not None and self.chance(0.7)
+        recursive = self.f["recursion"] and ret is not None and self.chance(0.2)
+        name_p, name_c = "ф%d" % index, "f%d" % index
+        params = []
+        if recursive:
+            params.append(Var("глубина", "depth", I64, frozen=True))
+        for i in range(self.r.randint(0, 4)):
+            t = self.value_type()
+            params.append(Var("а%d_%d" % (index, i), "a%d_%d" % (index, i), t))
+            self.need_type(t)
+        f = Func(name_p, name_c, params, ret, pure)
+        f.recursive = recursive
+        self.body(f, self.r.randint(3, 12))
+        self.funcs.append(f)
+
+    def body(self, f, n):
+        self.func = f
+        self.self_calls = 0
+        self.lines_p, self.lines_c = [], []
+        self.scopes = [{v.p: v for v in f.params}, {}]
+        self.ind = 1
+        self.mult = 1
+        self.loop_depth = 0
+        self.used_cost = 0
+        cost = [0]
+        if f.main:
+            self.hash = Var("хэш", "h", U64)
+            self.scopes[1]["хэш"] = self.hash
+            self.hash.frozen = True
+            self.emit("хэш = беззнак64(-3750763034362895579);", "uint64_t h = 14695981039346656037ULL;")
+        else:
+            self.hash = self.declare(U64)
+            self.hash.frozen = True
+            v = self.r.randint(0, 1000)
+            self.emit("%s = беззнак64(%d);" % (self.hash.p, v), "uint64_t %s = %dULL;" % (self.hash.c, v))
+        # The parameters enter the checksum, so that what a call receives shows in what it returns.
+        for prm in f.params:
+            if prm.t.kind == "int":
+                ep = prm.p if prm.t == U64 else "беззнак64(%s)" % prm.p
+                self.emit("%s = %s * беззнак64(1099511628211) ^ %s;" % (self.hash.p, self.hash.p, ep),
+                          "%s = mul_u64(%s, 1099511628211ULL) ^ (uint64_t)(%s);" % (self.hash.c, self.hash.c, prm.c))
+        if f.recursive:
+            base = self.expr(f.ret, 2)
+            self.emit("если (глубина <= 0) {", "if (depth <= 0) {")
+            self.emit("    вернуть %s;" % base.p, "    return %s;" % base.c)
+            self.emit("}", "}")
+        self.block(n, cost)
+        if f.main:
+            self.final_prints()
+            if f.ret is not None:
+                e = self.expr(I64, 2)
+                self.emit("вернуть %s;" % e.p, "return (int)(%s);" % e.c)
+            else:
+                self.emit(None, "return 0;")
+        else:
+            if not f.pure:
+                self.emit("вывести(%s);" % self.hash.p, 'printf("%%llu\\n", (unsigned long long)%s);' % self.hash.c)
+            if f.ret is not None:
+                e = self.expr(f.ret, 3)
+                if f.ret.kind == "int" and self.chance(0.8):
+                    ep = "%s ^ %s" % (par(e, BXOR), self.hash_as(f.ret))
+                    ec = "((%s)((%s) ^ (%s)(%s)))" % (f.ret.c, e.c, f.ret.c, self.hash.c)
+                    e = Ex(ep, ec, f.ret, BXOR)
+                self.emit("вернуть %s;" % e.p, "return %s;" % e.c)
+        f.cost = max(1, cost[0] + self.used_cost)
+        if f.recursive:
+            f.cost *= 32
+        f.lines_p, f.lines_c = self.lines_p, self.lines_c
+
+    def hash_as(self, t):
+        return self.hash.p if t == U64 else "%s(%s)" % (t.p, self.hash.p)
+
+    def final_prints(self):
+        for v in list(self.scopes[1].values()):
+            if v is self.hash:
+                continue
+            self.print_var(Ex(v.p, v.c, v.t))
+        self.print_value(Ex(self.hash.p, self.hash.c, U64))
+
+    def print_var(self, e):
+        t = e.t
+        if t.kind == "array":
+            for i in range(t.n):
+                self.print_var(Ex("%s[%d]" % (e.p, i), "%s.e[%d]" % (e.c, i), t.elem))
+        elif t.kind == "opt":
+            self.print_value(Ex(e.p + ".есть", e.c + ".e", BOOL))
+            self.emit("если (%s.есть) {" % e.p, "if (%s.e) {" % e.c)
+            self.ind += 1
+            self.print_value(Ex(e.p + ".значение", e.c + ".v", t.inner))
+            self.ind -= 1
+            self.emit("}", "}")
+        else:
+            self.print_value(e)
+
+    def program(self):
+        for i in range(self.r.randint(1, 7)):
+            self.function(i + 1)
+        main = Func("главная", "main", [], I64 if self.chance(0.3) else None, False)
+        main.main = True
+        self.body(main, self.r.randint(8, 25))
+        return self.render(main)
+
+    # -- output
+
+    def render(self, main):
+        out_p = ["// Случайная программа для сверки с её двойником на C.",
+                 "функция показать(дробное х) {",
+                 "    если (х == х) {",
+                 "        вывести(х);",
+                 "    } иначе {",
+                 '        вывести("nan");',
+                 "    }",
+                 "}", ""]
+        for t, (gp, _) in self.guards.items():
+            lo, hi = int_range(t)
+            lim_lo = "%d.0" % (lo - 1) if t.bits < 64 else ("-9223372036854774784.0" if t.signed else "-1.0")
+            lim_hi = "%d.0" % (hi + 1) if t.bits < 64 else ("9223372036854774784.0" if t.signed else "18446744073709549568.0")
+            out_p += ["функция %s(дробное х): %s {" % (gp, t.p),
+                      "    если (х > %s и х < %s) {" % (lim_lo if lim_lo[0] != "-" else "(%s)" % lim_lo, lim_hi),
+                      "        вернуть %s(х);" % t.p,
+                      "    }",
+                      "    вернуть %s(0);" % t.p,
+                      "}", ""]
+        order = self.funcs + [main]
+        if self.chance(0.5):
+            order = [main] + self.funcs[::-1]
+        for f in order:
+            rp = "" if f.ret is None else (self.pick([": ", " -> "]) + f.ret.p)
+            ps, _ = self.params_text(f.params)
+            word = self.f["word_blocks"] and self.chance(0.15)
+            out_p.append("функция %s(%s)%s%s" % (f.p, ps, rp, "" if word else " {"))
+            out_p += f.lines_p
+            out_p += ["конец" if word else "}", ""]
+
+        out_c = ["/* C twin of a random Плома program. */",
+                 "#include <stdbool.h>", "#include <stdint.h>", "#include <stdio.h>",
+                 "#include <string.h>", "#include <math.h>", "", C_HELPERS]
+        out_c += list(self.typedefs.values())
+        for t, (_, gc) in self.guards.items():
+            lo, hi = int_range(t)
+            lim_lo = "%d.0" % (lo - 1) if t.bits < 64 else ("-9223372036854774784.0" if t.signed else "-1.0")
+            lim_hi = "%d.0" % (hi + 1) if t.bits < 64 else ("9223372036854774784.0" if t.signed else "18446744073709549568.0")
+            out_c.append("static %s %s(double x) { if (x > %s && x < %s) return (%s)x; return 0; }"
+                         % (t.c, gc, lim_lo, lim_hi, t.c))
+        for f in self.funcs:
+            _, cs = self.params_text(f.params)
+            out_c.append("static %s %s(%s);" % ("void" if f.ret is None else f.ret.c, f.c, cs))
+        out_c.append("")
+        for f in self.funcs + [main]:
+            _, cs = self.params_text(f.params)
+            if f.main:
+                out_c.append("int main(void) {")
+            else:
+                out_c.append("static %s %s(%s) {" % ("void" if f.ret is None else f.ret.c, f.c, cs))
+            out_c += f.lines_c
+            out_c += ["}", ""]
+        return "\n".join(out_p) + "\n", "\n".join(out_c) + "\n"
+
+
+def _c_helpers():
+    out = ["static void show_f(double x) { if (x == x) printf(\"%f\\n\", x); else printf(\"nan\\n\"); }",
+           "static bool fne_f32(float a, float b) { return a < b || a > b; }",
+           "static bool fne_f64(double a, double b) { return a < b || a > b; }"]
+    for t in INTS[1:4] + [INTS[0]] + INTS[5:]:
+        s, c, w = t.suf, t.c, t.bits
+        out += [
+            "static %s add_%s(%s a, %s b) { return (%s)((uint64_t)a + (uint64_t)b); }" % (c, s, c, c, c),
+            "static %s sub_%s(%s a, %s b) { return (%s)((uint64_t)a - (uint64_t)b); }" % (c, s, c, c, c),
+            "static %s mul_%s(%s a, %s b) { return (%s)((uint64_t)a * (uint64_t)b); }" % (c, s, c, c, c),
+            "static %s neg_%s(%s a) { return (%s)(0 - (uint64_t)a); }" % (c, s, c, c),
+            "static %s shl_%s(%s a, %s b) { return (%s)((uint64_t)a << (b & %d)); }" % (c, s, c, c, c, w - 1),
+            "static %s shr_%s(%s a, %s b) { return (%s)(a >> (b & %d)); }" % (c, s, c, c, c, w - 1),
+        ]
+        if t.signed:
+            out += [
+                "static %s div_%s(%s a, %s b) { return b == -1 ? neg_%s(a) : (%s)(a / b); }" % (c, s, c, c, s, c),
+                "static %s rem_%s(%s a, %s b) { return b == -1 ? 0 : (%s)(a %% b); }" % (c, s, c, c, c),
+            ]
+        else:
+            out += [
+                "static %s div_%s(%s a, %s b) { return (%s)(a / b); }" % (c, s, c, c, c),
+                "static %s rem_%s(%s a, %s b) { return (%s)(a %% b); }" % (c, s, c, c, c),
+            ]
+    return "\n".join(out) + "\n"
+
+
+C_HELPERS = _c_helpers()
+
+
+def generate(seed, features=None):
+    feats = dict(FEATURES)
+    feats.update(features or {})
+    return Gen(seed, feats).program()
+
+
+def parse_features(on, off):
+    feats = {}
+    for name in filter(None, (on or "").split(",")):
+        if name not in FEATURES:
+            raise SystemExit("unknown feature: " + name)
+        feats[name] = True
+    for name in filter(None, (off or "").split(",")):
+        if name not in FEATURES:
+            raise SystemExit("unknown feature: " + name)
+        feats[name] = False
+    return feats
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("seed", type=int)
+    ap.add_argument("folder", nargs="?", default=".")
+    ap.add_argument("--features", help="comma-separated features to switch on")
+    ap.add_argument("--without", help="comma-separated features to switch off")
+    args = ap.parse_args()
+    p, c = generate(args.seed, parse_features(args.features, args.without))
+    os.makedirs(args.folder, exist_ok=True)
+    with open(os.path.join(args.folder, "программа.код"), "w", encoding="utf-8") as f:
+        f.write(p)
+    with open(os.path.join(args.folder, "программа.c"), "w", encoding="utf-8") as f:
+        f.write(c)
+
+
+if __name__ == "__main__":
+    main()
