@@ -35,6 +35,7 @@ FEATURES = {
     "recursion": True,     # self-recursive functions with a depth parameter
     "bool_order": False,   # <, >, <=, >= between truth values (open bug: да < нет is true)
     "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (open bug: converted with sign)
+    "effects": True,       # calls of printing functions inside expressions (order of evaluation)
     "text_ops": False,     # concatenation and interpolation of texts
     "structures": False,   # structures (not generated yet)
     "lists": False,        # Список (not generated yet)
@@ -111,10 +112,11 @@ OR, AND, BOR, BXOR, BAND, EQ, CMP, SHIFT, ADD, MUL, UNARY, PRIM = range(1, 13)
 
 
 class Ex:
-    __slots__ = ("p", "c", "t", "prec")
+    """An expression in both languages. An impure one calls a function that prints."""
+    __slots__ = ("p", "c", "t", "prec", "pure")
 
-    def __init__(self, p, c, t, prec=PRIM):
-        self.p, self.c, self.t, self.prec = p, c, t, prec
+    def __init__(self, p, c, t, prec=PRIM, pure=True):
+        self.p, self.c, self.t, self.prec, self.pure = p, c, t, prec, pure
 
 
 def par(e, prec):
@@ -207,6 +209,35 @@ class Gen:
         elif t.kind == "opt":
             if t.c not in self.typedefs:
                 self.typedefs[t.c] = "typedef struct { bool e; %s v; } %s;" % (t.inner.c, t.c)
+
+    def temp(self):
+        self.counter += 1
+        return "t%d" % self.counter
+
+    def node(self, p, t, prec, cfun, parts, types=None):
+        """An operation over parts. Плома evaluates operands left to right and C leaves the order
+        open, so when two parts print, the C text binds them to temporaries in order first."""
+        if sum(not e.pure for e in parts) < 2:
+            return Ex(p, cfun([e.c for e in parts]), t, prec, all(e.pure for e in parts))
+        names, decls = [], []
+        for e, ct in zip(parts, types or [e.t.c for e in parts]):
+            names.append(self.temp())
+            decls.append("%s %s = %s;" % (ct, names[-1], e.c))
+        return Ex(p, "({ %s %s; })" % (" ".join(decls), cfun(names)), t, prec, False)
+
+    def bind(self, parts, types):
+        """C texts of parts used in one statement; as in node(), two parts that print are bound to
+        temporaries in order first. Returns the declarations and the texts."""
+        if sum(not e.pure for e in parts) < 2:
+            return "", [e.c for e in parts]
+        decls, names = [], []
+        for e, ct in zip(parts, types):
+            names.append(self.temp())
+            decls.append("%s %s = %s; " % (ct, names[-1], e.c))
+        return "".join(decls), names
+
+    def unary(self, p, t, prec, cfun, a):
+        return Ex(p, cfun(a.c), t, prec, a.pure)
 
     # -- scopes and variables
 
@@ -344,7 +375,11 @@ class Gen:
         if depth <= 0 or self.chance(0.18):
             return self.leaf(t)
         k = self.r.random()
-        if k < 0.1:
+        if t.kind != "text" and not self.func.pure and self.f["effects"] and self.chance(0.05):
+            probe = self.order_probe(t, depth)
+            if probe:
+                return probe
+        if k < (0.1 if self.func.pure else 0.16):
             call = self.call_expr(t, depth)
             if call:
                 return call
@@ -355,6 +390,21 @@ class Gen:
         if t.kind == "bool":
             return self.bool_expr(depth)
         return self.leaf(t)
+
+    def order_probe(self, t, depth):
+        """Two calls that print, as operands of one operator: their output shows the order."""
+        fs = [f for f in self.funcs if not f.pure and f.ret is not None and f.ret.kind == "int"
+              and f.cost * self.mult <= ITER_BUDGET]
+        if not fs:
+            return None
+        nt = I64 if t.kind == "bool" else t
+        a, b = [self.make_call(self.pick(fs), depth) for _ in range(2)]
+        a, b = [self.unary("%s(%s)" % (nt.p, e.p), nt, PRIM, lambda c: "((%s)(%s))" % (nt.c, c), e) for e in (a, b)]
+        if t.kind == "bool":
+            return self.node("%s == %s" % (a.p, b.p), BOOL, EQ, lambda x: "((%s) == (%s))" % (x[0], x[1]), [a, b])
+        if t.kind == "float":
+            return self.binop(a, b, ADD, "+", lambda x: "((%s) + (%s))" % (x[0], x[1]), t)
+        return self.binop(a, b, ADD, "-", lambda x: "sub_%s(%s, %s)" % (t.suf, x[0], x[1]), t)
 
     def leaf(self, t):
         cands = [v for v in self.all_vars() if v.t == t]
@@ -379,26 +429,29 @@ class Gen:
         return False
 
     def index(self, n):
-        """An index into an array of n elements, in range by construction, and its C text."""
+        """An index into an array of n elements, in range by construction (C type int64_t)."""
         if self.chance(0.4):
             k = self.r.randint(0, n - 1)
-            return str(k), str(k)
+            return Ex(str(k), str(k), I64)
         it = self.pick(INTS)
         e = self.expr(it, 1)
         mask = self.pick([7, 15, 63])
-        p = "(%s & %s(%d)) %% %s(%d)" % (par(e, BAND + 1), it.p, mask, it.p, n)
-        c = "((int64_t)(((%s) & %d) %% %d))" % (e.c, mask, n)
-        return p, c
+        return self.unary("(%s & %s(%d)) %% %s(%d)" % (par(e, BAND + 1), it.p, mask, it.p, n), I64, PRIM,
+                          lambda c: "((int64_t)(((%s) & %d) %% %d))" % (c, mask, n), e)
+
+    def path(self, v, stop):
+        """Indices from array variable v down while stop(type) is false: (Плома text, type, indices)."""
+        p, at, idx = v.p, v.t, []
+        while not stop(at):
+            idx.append(self.index(at.n))
+            p += "[%s]" % idx[-1].p
+            at = at.elem
+        return p, at, idx
 
     def element(self, v, t):
         """Indexing of array variable v down to an element of type t."""
-        p, c, at = v.p, v.c, v.t
-        while at != t:
-            ip, ic = self.index(at.n)
-            p += "[%s]" % ip
-            c += ".e[%s]" % ic
-            at = at.elem
-        return Ex(p, c, t)
+        p, _, idx = self.path(v, lambda at: at == t)
+        return self.node(p, t, PRIM, lambda xs: v.c + "".join(".e[%s]" % x for x in xs), idx)
 
     def array_expr(self, t, depth):
         vs = self.vars_of(t)
@@ -418,12 +471,12 @@ class Gen:
     def array_lit(self, t, depth):
         self.need_type(t)
         els = [self.expr(t.elem, max(0, depth - 1)) for _ in range(t.n)]
-        return Ex("[" + ", ".join(e.p for e in els) + "]",
-                  "((%s){{%s}})" % (t.c, ", ".join(e.c for e in els)), t)
+        return self.node("[" + ", ".join(e.p for e in els) + "]", t, PRIM,
+                         lambda xs: "((%s){{%s}})" % (t.c, ", ".join(xs)), els)
 
-    def binop(self, l, r, prec, ptoks, c, t):
+    def binop(self, l, r, prec, ptoks, cfun, t):
         tok = self.pick(ptoks) if isinstance(ptoks, list) else ptoks
-        return Ex("%s %s %s" % (par(l, prec), tok, par(r, prec + 1)), c, t, prec)
+        return self.node("%s %s %s" % (par(l, prec), tok, par(r, prec + 1)), t, prec, cfun, [l, r])
 
     def int_expr(self, t, depth):
         s = t.suf
@@ -434,7 +487,8 @@ class Gen:
             if op in "+-*":
                 b = self.expr(t, depth - 1)
                 name = {"+": "add", "-": "sub", "*": "mul"}[op]
-                return self.binop(a, b, ADD if op in "+-" else MUL, op, "%s_%s(%s, %s)" % (name, s, a.c, b.c), t)
+                return self.binop(a, b, ADD if op in "+-" else MUL, op,
+                                  lambda x: "%s_%s(%s, %s)" % (name, s, x[0], x[1]), t)
             name = "div" if op == "/" else "rem"
             if self.chance(0.5):
                 # A divisor with its lowest bit set is never zero.
@@ -442,7 +496,7 @@ class Gen:
                 one = Ex("%s(1)" % t.p if t != I64 else "1", "1", t)
                 if t == I64 and self.chance(0.5):
                     one = Ex("целое(1)", "1", t)
-                b = Ex("%s | %s" % (par(b0, BOR), one.p), "((%s)((%s) | 1))" % (t.c, b0.c), t, BOR)
+                b = self.unary("%s | %s" % (par(b0, BOR), one.p), t, BOR, lambda c: "((%s)((%s) | 1))" % (t.c, c), b0)
             else:
                 v = 0
                 while v == 0:
@@ -450,35 +504,37 @@ class Gen:
                     if self.chance(0.2):
                         v = wrap(-1, t)
                 b = self.int_lit(t, v)
-            return self.binop(a, b, MUL, op, "%s_%s(%s, %s)" % (name, s, a.c, b.c), t)
+            return self.binop(a, b, MUL, op, lambda x: "%s_%s(%s, %s)" % (name, s, x[0], x[1]), t)
         if k < 0.6:
             op = self.pick(["&", "|", "^", "<<", ">>"])
             a, b = self.expr(t, depth - 1), self.expr(t, depth - 1)
+            if op in ("<<", ">>"):
+                cfun = lambda x: "%s_%s(%s, %s)" % ("shl" if op == "<<" else "shr", s, x[0], x[1])  # noqa: E731
+            else:
+                cfun = lambda x: "((%s)((%s) %s (%s)))" % (t.c, x[0], op, x[1])  # noqa: E731
             if self.chance(0.15):
                 fname = {"&": "наложить_маску", "|": "включить_биты", "^": "переключить_биты",
                          "<<": "сдвинуть_влево", ">>": "сдвинуть_вправо"}[op]
-                p = Ex("%s(%s, %s)" % (fname, a.p, b.p), None, t)
-            else:
-                tok = op
-                if op == "<<":
-                    tok = self.pick(["<<", "<<", "< <", "меньше меньше"])
-                elif op == ">>":
-                    tok = self.pick([">>", ">>", "> >", "больше больше"])
-                prec = {"&": BAND, "|": BOR, "^": BXOR, "<<": SHIFT, ">>": SHIFT}[op]
-                p = self.binop(a, b, prec, tok, None, t)
-            if op in ("<<", ">>"):
-                p.c = "%s_%s(%s, %s)" % ("shl" if op == "<<" else "shr", s, a.c, b.c)
-            else:
-                p.c = "((%s)((%s) %s (%s)))" % (t.c, a.c, op, b.c)
-            return p
+                return self.node("%s(%s, %s)" % (fname, a.p, b.p), t, PRIM, cfun, [a, b])
+            tok = op
+            if op == "<<":
+                tok = self.pick(["<<", "<<", "< <", "меньше меньше"])
+            elif op == ">>":
+                tok = self.pick([">>", ">>", "> >", "больше больше"])
+            prec = {"&": BAND, "|": BOR, "^": BXOR, "<<": SHIFT, ">>": SHIFT}[op]
+            return self.binop(a, b, prec, tok, cfun, t)
         if k < 0.72:
             a = self.expr(t, depth - 1)
             if self.chance(0.5):
-                sp = " " if a.p.startswith("-") or par(a, UNARY).startswith("-") else ""
-                return Ex("-" + sp + par(a, UNARY), "neg_%s(%s)" % (s, a.c), t, UNARY)
+                sp = " " if par(a, UNARY).startswith("-") else ""
+                return self.unary("-" + sp + par(a, UNARY), t, UNARY, lambda c: "neg_%s(%s)" % (s, c), a)
+            bitnot = lambda c: "((%s)~(%s))" % (t.c, c)  # noqa: E731
             if self.chance(0.2):
-                return Ex("инвертировать_биты(%s)" % a.p, "((%s)~(%s))" % (t.c, a.c), t)
-            return Ex("~" + par(a, UNARY), "((%s)~(%s))" % (t.c, a.c), t, UNARY)
+                return self.unary("инвертировать_биты(%s)" % a.p, t, PRIM, bitnot, a)
+            if self.chance(0.1):
+                # «не» on an integer is its bitwise complement too.
+                return self.unary("не " + par(a, UNARY), t, UNARY, bitnot, a)
+            return self.unary("~" + par(a, UNARY), t, UNARY, bitnot, a)
         if k < 0.9:
             return self.cast_to_int(t, depth)
         return self.leaf(t)
@@ -488,7 +544,7 @@ class Gen:
         if k < 0.6:
             src = self.pick(INTS)
             a = self.expr(src, depth - 1)
-            return Ex("%s(%s)" % (t.p, a.p), "((%s)(%s))" % (t.c, a.c), t)
+            return self.unary("%s(%s)" % (t.p, a.p), t, PRIM, lambda c: "((%s)(%s))" % (t.c, c), a)
         if k < 0.8:
             # Directly from a floating value that holds an integer of a range the target covers.
             lo, hi = int_range(t)
@@ -497,11 +553,12 @@ class Gen:
                 src = self.pick(ok)
                 ft = self.pick([F64, FLOATS[2]] + ([FLOATS[1]] if src.bits <= 16 else []))
                 a = self.expr(src, depth - 1)
-                return Ex("%s(%s(%s))" % (t.p, ft.p, a.p), "((%s)((%s)(%s)))" % (t.c, ft.c, a.c), t)
+                return self.unary("%s(%s(%s))" % (t.p, ft.p, a.p), t, PRIM,
+                                  lambda c: "((%s)((%s)(%s)))" % (t.c, ft.c, c), a)
         ft = self.pick(FLOATS)
         a = self.expr(ft, depth - 1)
         gp, gc = self.guard(t)
-        return Ex("%s(%s)" % (gp, a.p), "%s(%s)" % (gc, a.c), t)
+        return self.unary("%s(%s)" % (gp, a.p), t, PRIM, lambda c: "%s(%s)" % (gc, c), a)
 
     def guard(self, t):
         """A function that turns a floating value into t when it is in range, and into 0 otherwise."""
@@ -515,18 +572,18 @@ class Gen:
             op = self.pick(["+", "-", "*", "/", "+", "*", "%"])
             a, b = self.expr(t, depth - 1), self.expr(t, depth - 1)
             if op == "%":
-                c = "%s(%s, %s)" % ("fmodf" if t.bits == 32 else "fmod", a.c, b.c)
+                cfun = lambda x: "%s(%s, %s)" % ("fmodf" if t.bits == 32 else "fmod", x[0], x[1])  # noqa: E731
             else:
-                c = "((%s) %s (%s))" % (a.c, op, b.c)
-            return self.binop(a, b, ADD if op in "+-" else MUL, op, c, t)
+                cfun = lambda x: "((%s) %s (%s))" % (x[0], op, x[1])  # noqa: E731
+            return self.binop(a, b, ADD if op in "+-" else MUL, op, cfun, t)
         if k < 0.6:
             a = self.expr(t, depth - 1)
             sp = " " if par(a, UNARY).startswith("-") else ""
-            return Ex("-" + sp + par(a, UNARY), "(-(%s))" % a.c, t, UNARY)
+            return self.unary("-" + sp + par(a, UNARY), t, UNARY, lambda c: "(-(%s))" % c, a)
         if k < 0.85:
             src = self.pick(INTS + FLOATS)
             a = self.expr(src, depth - 1)
-            return Ex("%s(%s)" % (t.p, a.p), "((%s)(%s))" % (t.c, a.c), t)
+            return self.unary("%s(%s)" % (t.p, a.p), t, PRIM, lambda c: "((%s)(%s))" % (t.c, c), a)
         return self.leaf(t)
 
     def comparable_type(self):
@@ -551,11 +608,11 @@ class Gen:
             tok = {"<": ["<", "меньше"], ">": [">", "больше"], "<=": ["<=", "не больше"],
                    ">=": [">=", "не меньше"], "==": "==", "!=": "!="}[op]
             if ct.kind == "text":
-                c = "(strcmp(%s, %s) %s 0)" % (a.c, b.c, op)
+                cfun = lambda x: "(strcmp(%s, %s) %s 0)" % (x[0], x[1], op)  # noqa: E731
             elif ct.kind == "float" and op == "!=":
-                c = "fne_%s(%s, %s)" % (ct.suf, a.c, b.c)
+                cfun = lambda x: "fne_%s(%s, %s)" % (ct.suf, x[0], x[1])  # noqa: E731
             else:
-                c = "((%s) %s (%s))" % (a.c, op, b.c)
+                cfun = lambda x: "((%s) %s (%s))" % (x[0], op, x[1])  # noqa: E731
             # Comparisons of comparisons are parenthesised on both sides: «а < б > (в)» would read
             # as a generic call.
             prec = EQ if op in ("==", "!=") else CMP
@@ -564,17 +621,21 @@ class Gen:
             if op == "<" and (left[-1].isalnum() or left[-1] == "_"):
                 # A name right before «<» starts a generic call «а < б, в > (г)» when it can.
                 left = "(" + left + ")"
-            return Ex("%s %s %s" % (left, tok, par(b, prec + 1)), c, BOOL, prec)
+            return self.node("%s %s %s" % (left, tok, par(b, prec + 1)), BOOL, prec, cfun, [a, b])
         if k < 0.7:
             op = self.pick(["и", "или"])
             a, b = self.expr(BOOL, depth - 1), self.expr(BOOL, depth - 1)
             tok = self.pick([op, "&&" if op == "и" else "||"])
-            c = "((%s) %s (%s))" % (a.c, "&" if op == "и" else "|", b.c)
-            return self.binop(a, b, AND if op == "и" else OR, tok, c, BOOL)
+            cop = "&" if op == "и" else "|"
+            return self.binop(a, b, AND if op == "и" else OR, tok,
+                              lambda x: "((%s) %s (%s))" % (x[0], cop, x[1]), BOOL)
         if k < 0.8:
             a = self.expr(BOOL, depth - 1)
+            if self.chance(0.1):
+                # «~» on a truth value is «не» as well.
+                return self.unary("~" + par(a, UNARY), BOOL, UNARY, lambda c: "(!(%s))" % c, a)
             tok = self.pick(["не ", "!"])
-            return Ex(tok + par(a, UNARY), "(!(%s))" % a.c, BOOL, UNARY)
+            return self.unary(tok + par(a, UNARY), BOOL, UNARY, lambda c: "(!(%s))" % c, a)
         if k < 0.9:
             opts = [v for v in self.all_vars() if v.t.kind == "opt"]
             if opts:
@@ -596,8 +657,9 @@ class Gen:
             out.append(f)
         return out
 
-    def call_expr(self, ret, depth, pure_only=True):
-        cands = self.callable(ret, pure_only)
+    def call_expr(self, ret, depth):
+        # Calls that print may stand inside expressions only where printing is allowed at all.
+        cands = self.callable(ret, pure_only=self.func.pure or not self.f["effects"])
         selfcall = (self.func is not None and self.func.recursive and self.func.ret == ret
                     and self.mult == 1 and self.self_calls < 2)
         if selfcall and (not cands or self.chance(0.5)):
@@ -608,23 +670,21 @@ class Gen:
         return self.make_call(self.pick(cands), depth)
 
     def make_call(self, f, depth, recursive=False):
-        args_p, args_c = [], []
+        args = []
         for i, prm in enumerate(f.params):
             if i == 0 and f.recursive:
                 if recursive:
-                    d = prm
-                    args_p.append("%s - 1" % d.p)
-                    args_c.append("(%s - 1)" % d.c)
+                    args.append(Ex("%s - 1" % prm.p, "(%s - 1)" % prm.c, I64, ADD))
                 else:
                     k = self.r.randint(0, 4)
-                    args_p.append(str(k))
-                    args_c.append(str(k))
+                    args.append(Ex(str(k), str(k), I64))
                 continue
-            a = self.argument(prm.t, depth - 1)
-            args_p.append(a.p)
-            args_c.append(a.c)
+            args.append(self.argument(prm.t, depth - 1))
         self.used_cost += f.cost * self.mult
-        return Ex("%s(%s)" % (f.p, ", ".join(args_p)), "%s(%s)" % (f.c, ", ".join(args_c)), f.ret)
+        call = self.node("%s(%s)" % (f.p, ", ".join(a.p for a in args)), f.ret, PRIM,
+                         lambda xs: "%s(%s)" % (f.c, ", ".join(xs)), args, [prm.t.c for prm in f.params])
+        call.pure = call.pure and f.pure
+        return call
 
     def argument(self, t, depth):
         """An argument for a parameter of type t: numbers convert implicitly (never floating to integer)."""
@@ -736,16 +796,12 @@ class Gen:
             return
         v = self.pick(vs)
         if v.t.kind == "array" and self.chance(0.7):
-            # An element, or a row of an array of arrays.
-            t = v.t
-            p, c = v.p, v.c
-            while t.kind == "array" and (t is v.t or self.chance(0.6)):
-                ip, ic = self.index(t.n)
-                p += "[%s]" % ip
-                c += ".e[%s]" % ic
-                t = t.elem
+            # An element, or a row of an array of arrays. Плома finds the place before the value.
+            p, t, idx = self.path(v, lambda at: at.kind != "array" or (at is not v.t and not self.chance(0.6)))
             e = self.expr(t, self.depth())
-            self.emit("%s = %s;" % (p, e.p), "%s = %s;" % (c, e.c))
+            decls, cs = self.bind(idx + [e], ["int64_t"] * len(idx) + [t.c])
+            target = v.c + "".join(".e[%s]" % x for x in cs[:-1])
+            self.emit("%s = %s;" % (p, e.p), ("{ %s%s = %s; }" if decls else "%s%s = %s;") % (decls, target, cs[-1]))
             return
         e = self.expr(v.t, self.depth())
         self.emit("%s = %s;" % (v.p, e.p), "%s = %s;" % (v.c, e.c))
@@ -835,12 +891,9 @@ class Gen:
         if not arrs:
             return self.decl_stmt()
         v = self.pick(arrs)
-        p, c, t = v.p, v.c, v.t
-        while t.elem.kind == "array" and self.chance(0.5):
-            ip, ic = self.index(t.n)
-            p += "[%s]" % ip
-            c += ".e[%s]" % ic
-            t = t.elem
+        p, t, idx = self.path(v, lambda at: at.elem.kind != "array" or not self.chance(0.5))
+        decls, cs = self.bind(idx, ["int64_t"] * len(idx))
+        c = v.c + "".join(".e[%s]" % x for x in cs)
         if self.mult * t.n > ITER_BUDGET:
             return self.assign_stmt()
         ep, ec = self.fresh("эл", "e")
@@ -849,7 +902,7 @@ class Gen:
         word = self.word()
         self.need_type(t)
         # The loop reads the array in place, so writes in the body show in later iterations.
-        self.emit(None, "{ %s* %s = %s.e;" % (t.elem.c, pc, c))
+        self.emit(None, "{ %s%s* %s = %s.e;" % (decls, t.elem.c, pc, c))
         self.open_block("для каждого %s в %s" % (ep, p),
                         "for (int64_t %s = 0; %s < %d; %s++)" % (ic, ic, t.n, ic), word)
         self.emit(None, "%s %s = %s[%s];" % (t.elem.c, ec, pc, ic))
@@ -918,7 +971,8 @@ class Gen:
         c0 = self.cond()
         for _ in range(n - 1):
             c1 = self.cond()
-            c0 = Ex("%s и %s" % (par(c0, AND), par(c1, AND + 1)), "((%s) & (%s))" % (c0.c, c1.c), BOOL, AND)
+            c0 = self.node("%s и %s" % (par(c0, AND), par(c1, AND + 1)), BOOL, AND,
+                           lambda x: "((%s) & (%s))" % (x[0], x[1]), [c0, c1])
         return c0
 
     def early_return(self):
@@ -973,7 +1027,7 @@ class Gen:
 
     def function(self, index):
         ret = self.value_type() if self.chance(0.8) else None
-        pure = ret is not None and self.chance(0.7)
+        pure = ret is not None and self.chance(0.55)
         recursive = self.f["recursion"] and ret is not None and self.chance(0.2)
         name_p, name_c = "ф%d" % index, "f%d" % index
         params = []
