@@ -289,7 +289,9 @@ class Gen:
         elem = self.scalar_type()
         if self.chance(0.25):
             elem = array_of(elem, self.r.randint(1, 4))
-        t = array_of(elem, self.r.randint(1, 6))
+            if self.chance(0.15):
+                elem = array_of(elem, self.r.randint(1, 3))
+        t = array_of(elem, self.r.randint(1, 6) if self.chance(0.9) else self.r.randint(7, 12))
         self.need_type(t)
         return t
 
@@ -768,7 +770,7 @@ class Gen:
         cost[0] += self.mult
 
     def depth(self):
-        return self.r.randint(1, 4)
+        return self.r.randint(1, 4) if self.chance(0.9) else self.r.randint(5, 7)
 
     def decl_stmt(self):
         t = self.value_type()
@@ -860,7 +862,7 @@ class Gen:
         self.loop_depth -= 1
 
     def while_stmt(self, cost):
-        iters = self.r.randint(0, 6)
+        iters = self.r.randint(0, 6) if self.chance(0.85) else self.r.randint(7, 40)
         if self.mult * (iters + 1) > ITER_BUDGET:
             return self.assign_stmt()
         cp, cc = self.fresh("сч", "k")
@@ -1033,7 +1035,7 @@ class Gen:
         params = []
         if recursive:
             params.append(Var("глубина", "depth", I64, frozen=True))
-        for i in range(self.r.randint(0, 4)):
+        for i in range(self.r.randint(0, 4) if self.chance(0.85) else self.r.randint(5, 9)):
             t = self.value_type()
             params.append(Var("а%d_%d" % (index, i), "a%d_%d" % (index, i), t))
             self.need_type(t)

@@ -131,12 +131,15 @@ def main():
     ap.add_argument("--bin", required=True, help="folder holding запустить")
     ap.add_argument("--seeds", default="1-300", help="FIRST-LAST (default 1-300)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("--keep", default="differential-failures", help="where failing pairs are kept ('' keeps none)")
+    ap.add_argument("--keep", help="where failing pairs are kept (default: differential-failures beside the "
+                                   "--bin folder; '' keeps none)")
     ap.add_argument("--features", help="comma-separated features to switch on")
     ap.add_argument("--without", help="comma-separated features to switch off")
     ap.add_argument("--clang", default=shutil.which("clang") or "clang")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)
+    if args.keep is None:
+        args.keep = os.path.join(os.path.dirname(args.bin), "differential-failures")
     if args.keep:
         args.keep = os.path.abspath(args.keep)
     features = generate.parse_features(args.features, args.without)
