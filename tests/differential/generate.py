@@ -385,13 +385,120 @@ class Gen:
             call = self.call_expr(t, depth)
             if call:
                 return call
+        if self.f["text_ops"] and self.chance(0.12):
+            e = self.text_builtin(t, depth)
+            if e:
+                return e
         if t.kind == "int":
             return self.int_expr(t, depth)
         if t.kind == "float":
             return self.float_expr(t, depth)
         if t.kind == "bool":
             return self.bool_expr(depth)
+        if self.f["text_ops"]:
+            return self.text_expr(depth)
         return self.leaf(t)
+
+    # -- texts
+
+    def text_expr(self, depth):
+        k = self.r.random()
+        if k < 0.35:
+            a, b = self.expr(TEXT, depth - 1), self.expr(TEXT, depth - 1)
+            return self.binop(a, b, ADD, "+", lambda x: "cat_s(%s, %s)" % (x[0], x[1]), TEXT)
+        if k < 0.75:
+            return self.interpolation(depth)
+        if k < 0.9:
+            a = self.expr(TEXT, depth - 1)
+            up = self.chance(0.5)
+            return self.unary("%s(%s)" % ("регистр_в_верхний" if up else "регистр_в_нижний", a.p), TEXT, PRIM,
+                              lambda c: "%s(%s)" % ("upper_s" if up else "lower_s", c), a)
+        return self.leaf(TEXT)
+
+    def interpolation(self, depth):
+        """A text literal with values inside: «${выражение}», «%(выражение)%», «$имя» and «%имя%»."""
+        ps, pieces = [], []
+        for _ in range(self.r.randint(1, 4)):
+            if self.chance(0.4):
+                lit = self.text_lit()
+                ps.append(lit.p[1:-1])
+                pieces.append(lit)
+                continue
+            t = self.pick([self.pick(INTS), BOOL, TEXT, self.pick(FLOATS)])
+            names = [v for v in self.all_vars() if v.t == t]
+            if names and t.kind != "float" and self.chance(0.3):
+                v = self.pick(names)
+                if self.chance(0.5):
+                    # The name ends at the blank after it.
+                    ps.append("$%s " % v.p)
+                    pieces += [self.shown(Ex(v.p, v.c, t)), Ex('" "', '" "', TEXT)]
+                else:
+                    ps.append("%%%s%%" % v.p)
+                    pieces.append(self.shown(Ex(v.p, v.c, t)))
+                continue
+            e = self.expr(t, depth - 1)
+            if '"' in e.p:
+                # A text literal inside would end the outer one.
+                e = self.leaf(t) if t.kind != "text" or not names else Ex(names[0].p, names[0].c, t)
+                if '"' in e.p:
+                    continue
+            if t.kind == "float":
+                e = self.unary("конечное(%s)" % e.p, F64, PRIM, lambda c: "finite_f(%s)" % c, e)
+            ps.append(self.pick(["${%s}", "%%(%s)%%"]) % e.p)
+            pieces.append(self.shown(e))
+        c = self.node("", TEXT, PRIM, self.concat, pieces).c if pieces else '""'
+        return Ex('"%s"' % "".join(ps), c, TEXT, PRIM, all(x.pure for x in pieces))
+
+    def concat(self, xs):
+        out = '""'
+        for x in xs:
+            out = "cat_s(%s, %s)" % (out, x)
+        return out
+
+    def shown(self, e):
+        """A value as text, the way interpolation and целое_в_текст show it."""
+        t = e.t
+        if t.kind == "text":
+            return e
+        if t.kind == "bool":
+            f = lambda c: '((%s) ? "да" : "нет")' % c  # noqa: E731
+        elif t.kind == "float":
+            f = lambda c: "fmt_f(%s)" % c  # noqa: E731
+        elif t.signed:
+            f = lambda c: "fmt_i(%s)" % c  # noqa: E731
+        else:
+            f = lambda c: "fmt_u(%s)" % c  # noqa: E731
+        return self.unary(e.p, TEXT, PRIM, f, e)
+
+    def text_builtin(self, t, depth):
+        """A built-in that takes or gives a text, where its result type is t; None if none fits."""
+        if t == I64:
+            a = self.expr(TEXT, depth - 1)
+            return self.unary("длина(%s)" % a.p, t, PRIM, lambda c: "((int64_t)strlen(%s))" % c, a)
+        if t == INTS[3]:
+            # The byte at an index up to the length, the terminating 0 included.
+            texts = [v for v in self.all_vars() if v.t == TEXT]
+            a = Ex(texts[0].p, texts[0].c, TEXT) if texts else self.text_lit()
+            i = self.expr(I64, depth - 1)
+            return self.unary("байт_текста(%s, (%s & 63) %% (длина(%s) + 1))" % (a.p, par(i, BAND + 1), a.p), t, PRIM,
+                              lambda c: "((int32_t)(unsigned char)(%s)[((%s) & 63) %% ((int64_t)strlen(%s) + 1)])"
+                              % (a.c, c, a.c), i)
+        if t == BOOL:
+            a, b = self.expr(TEXT, depth - 1), self.expr(TEXT, depth - 1)
+            return self.node("содержит(%s, %s)" % (a.p, b.p), BOOL, PRIM,
+                             lambda x: "(strstr(%s, %s) != 0)" % (x[0], x[1]), [a, b])
+        if t == TEXT:
+            k = self.r.random()
+            if k < 0.5:
+                a = self.expr(self.pick(INTS), depth - 1)
+                shown = self.shown(a)
+                return Ex("целое_в_текст(%s)" % a.p, shown.c, TEXT, PRIM, shown.pure)
+            if k < 0.75:
+                a = self.expr(BOOL, depth - 1)
+                return self.unary("верно_в_текст(%s)" % a.p, TEXT, PRIM, lambda c: '((%s) ? "да" : "нет")' % c, a)
+            a = self.expr(self.pick(FLOATS), depth - 1)
+            return self.unary("дробное_в_текст(конечное(%s))" % a.p, TEXT, PRIM, lambda c: "fmt_f(finite_f(%s))" % c, a)
+        return None
 
     def order_probe(self, t, depth):
         """Two calls that print, as operands of one operator: their output shows the order."""
@@ -1142,6 +1249,14 @@ class Gen:
                  '        вывести("nan");',
                  "    }",
                  "}", ""]
+        if self.f["text_ops"]:
+            # A NaN shown as text has the sign the compiler happened to give it; show none.
+            out_p += ["функция конечное(дробное х): дробное {",
+                      "    если (х == х) {",
+                      "        вернуть х;",
+                      "    }",
+                      "    вернуть 0.0;",
+                      "}", ""]
         for t, (gp, _) in self.guards.items():
             lo, hi = int_range(t)
             lim_lo = "%d.0" % (lo - 1) if t.bits < 64 else ("-9223372036854774784.0" if t.signed else "-1.0")
@@ -1165,7 +1280,7 @@ class Gen:
 
         out_c = ["/* C twin of a random Плома program. */",
                  "#include <stdbool.h>", "#include <stdint.h>", "#include <stdio.h>",
-                 "#include <string.h>", "#include <math.h>", "", C_HELPERS]
+                 "#include <stdlib.h>", "#include <string.h>", "#include <math.h>", "", C_HELPERS]
         out_c += list(self.typedefs.values())
         for t, (_, gc) in self.guards.items():
             lo, hi = int_range(t)
@@ -1188,8 +1303,50 @@ class Gen:
         return "\n".join(out_p) + "\n", "\n".join(out_c) + "\n"
 
 
+TEXT_HELPERS = r"""static double finite_f(double x) { return x == x ? x : 0.0; }
+static const char* cat_s(const char* a, const char* b) {
+    size_t la = strlen(a), lb = strlen(b);
+    char* r = malloc(la + lb + 1);
+    memcpy(r, a, la);
+    memcpy(r + la, b, lb + 1);
+    return r;
+}
+static const char* fmt_i(long long v) { char* r = malloc(32); snprintf(r, 32, "%lld", v); return r; }
+static const char* fmt_u(unsigned long long v) { char* r = malloc(32); snprintf(r, 32, "%llu", v); return r; }
+static const char* fmt_f(double v) { char* r = malloc(64); snprintf(r, 64, "%f", v); return r; }
+/* ASCII letters and the two-byte Cyrillic А..я, Ё, ё change case; every other byte stays. */
+static const char* recase_s(const char* s, int up) {
+    size_t n = strlen(s), i = 0;
+    unsigned char* r = malloc(n + 1);
+    while (i < n) {
+        unsigned b0 = (unsigned char)s[i];
+        if ((b0 == 0xD0 || b0 == 0xD1) && i + 1 < n) {
+            unsigned b1 = (unsigned char)s[i + 1], c0 = b0, c1 = b1;
+            if (!up && b0 == 0xD0 && b1 >= 0x90 && b1 <= 0x9F) { c1 = b1 + 32; }
+            else if (!up && b0 == 0xD0 && b1 >= 0xA0 && b1 <= 0xAF) { c0 = 0xD1; c1 = b1 - 32; }
+            else if (!up && b0 == 0xD0 && b1 == 0x81) { c0 = 0xD1; c1 = 0x91; }
+            else if (up && b0 == 0xD0 && b1 >= 0xB0 && b1 <= 0xBF) { c1 = b1 - 32; }
+            else if (up && b0 == 0xD1 && b1 >= 0x80 && b1 <= 0x8F) { c0 = 0xD0; c1 = b1 + 32; }
+            else if (up && b0 == 0xD1 && b1 == 0x91) { c0 = 0xD0; c1 = 0x81; }
+            r[i] = (unsigned char)c0;
+            r[i + 1] = (unsigned char)c1;
+            i += 2;
+            continue;
+        }
+        if (!up && b0 >= 'A' && b0 <= 'Z') b0 += 32;
+        if (up && b0 >= 'a' && b0 <= 'z') b0 -= 32;
+        r[i++] = (unsigned char)b0;
+    }
+    r[n] = 0;
+    return (const char*)r;
+}
+static const char* upper_s(const char* s) { return recase_s(s, 1); }
+static const char* lower_s(const char* s) { return recase_s(s, 0); }"""
+
+
 def _c_helpers():
     out = ["static void show_f(double x) { if (x == x) printf(\"%f\\n\", x); else printf(\"nan\\n\"); }",
+           TEXT_HELPERS,
            "static bool fne_f32(float a, float b) { return a < b || a > b; }",
            "static bool fne_f64(double a, double b) { return a < b || a > b; }"]
     for t in INTS[1:4] + [INTS[0]] + INTS[5:]:
