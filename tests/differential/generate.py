@@ -1092,7 +1092,7 @@ class Gen:
             self.emit("вернуть;", "return 0;" if self.func.main else "return;")
         else:
             e = self.expr(self.func.ret, self.depth())
-            self.emit("вернуть %s;" % e.p, "return (int)(%s);" % e.c if self.func.main else "return %s;" % e.c)
+            self.emit("вернуть %s;" % e.p, self.exit_code(e) if self.func.main else "return %s;" % e.c)
         self.close_block(word)
         self.dangling = not word
 
@@ -1186,8 +1186,8 @@ class Gen:
         if f.main:
             self.final_prints()
             if f.ret is not None:
-                e = self.expr(I64, 2)
-                self.emit("вернуть %s;" % e.p, "return (int)(%s);" % e.c)
+                e = self.expr(f.ret, 2)
+                self.emit("вернуть %s;" % e.p, self.exit_code(e))
             else:
                 self.emit(None, "return 0;")
         else:
@@ -1204,6 +1204,13 @@ class Gen:
         if f.recursive:
             f.cost *= 32
         f.lines_p, f.lines_c = self.lines_p, self.lines_c
+
+    def exit_code(self, e):
+        # The exit code is the result cut to its low bits; a truth value widens with its sign, so
+        # «да» exits with 255.
+        if e.t == BOOL:
+            return "return (%s) ? 255 : 0;" % e.c
+        return "return (int)(%s);" % e.c
 
     def hash_as(self, t):
         return self.hash.p if t == U64 else "%s(%s)" % (t.p, self.hash.p)
@@ -1233,7 +1240,10 @@ class Gen:
     def program(self):
         for i in range(self.r.randint(1, 7)):
             self.function(i + 1)
-        main = Func("главная", "main", [], I64 if self.chance(0.3) else None, False)
+        ret = None
+        if self.chance(0.35):
+            ret = I64 if self.chance(0.6) else self.pick(INTS + [BOOL])
+        main = Func("главная", "main", [], ret, False)
         main.main = True
         self.body(main, self.r.randint(8, 25))
         return self.render(main)
