@@ -36,6 +36,7 @@ FEATURES = {
     "bool_order": False,   # <, >, <=, >= between truth values (open bug: да < нет is true)
     "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (open bug: converted with sign)
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
+    "generics": True,      # generic functions over numbers, instantiated for several types
     "text_ops": False,     # concatenation and interpolation of texts
     "structures": False,   # structures (not generated yet)
     "lists": False,        # Список (not generated yet)
@@ -153,6 +154,174 @@ class Func:
         self.main = False
 
 
+class Generic:
+    """A generic function over one numeric type parameter Т. Its body is kept as a small tree, so
+    that the C twin can have one function per instance, each with the instance type's operators."""
+
+    def __init__(self, index, r):
+        self.p, self.c = "г%d" % index, "g%d" % index
+        self.r = r
+        self.nparams = r.randint(1, 3)
+        self.locals = 0
+        self.body = self.block(2, [("а%d" % i, "a%d" % i) for i in range(self.nparams)]) + [("ret", self.expr(3, self.names))]
+        self.instances = []     # the types it is called with, in order of first use
+
+    def expr(self, depth, names):
+        k = self.r.random()
+        if depth <= 0 or k < 0.25:
+            return ("var", self.r.choice(names))
+        if k < 0.85:
+            return ("bin", self.r.choice("+-*"), self.expr(depth - 1, names), self.expr(depth - 1, names))
+        return ("neg", self.expr(depth - 1, names))
+
+    def cond(self, depth, names):
+        k = self.r.random()
+        if depth <= 0 or k < 0.6:
+            return ("cmp", self.r.choice(["==", "!=", "<", ">", "<=", ">="]),
+                    self.expr(1, names), self.expr(1, names))
+        if k < 0.85:
+            return (self.r.choice(["и", "или"]), self.cond(depth - 1, names), self.cond(depth - 1, names))
+        return ("не", self.cond(depth - 1, names))
+
+    def block(self, depth, names):
+        self.names = names
+        out = []
+        for _ in range(self.r.randint(1, 4)):
+            k = self.r.random()
+            if k < 0.3:
+                self.locals += 1
+                name = ("л%d" % self.locals, "l%d" % self.locals)
+                out.append(("decl", name, self.expr(2, names)))
+                names = names + [name]
+                self.names = names
+            elif k < 0.6 or depth <= 0:
+                out.append(("set", self.r.choice(names), self.expr(2, names)))
+            elif k < 0.8:
+                out.append(("if", self.cond(1, names), self.block(depth - 1, names),
+                            self.block(depth - 1, names) if self.r.random() < 0.5 else None))
+                self.names = names
+            elif k < 0.9:
+                self.locals += 1
+                out.append(("while", ("с%d" % self.locals, "k%d" % self.locals), self.r.randint(0, 4),
+                            self.block(depth - 1, names)))
+                self.names = names
+            else:
+                out.append(("if", self.cond(1, names), [("ret", self.expr(2, names))], None))
+        return out
+
+    # Плома text
+
+    def p_expr(self, e):
+        if e[0] == "var":
+            return Ex(e[1][0], None, None)
+        if e[0] == "neg":
+            a = self.p_expr(e[1])
+            return Ex("-" + (" " if par(a, UNARY).startswith("-") else "") + par(a, UNARY), None, None, UNARY)
+        a, b = self.p_expr(e[2]), self.p_expr(e[3])
+        prec = MUL if e[1] == "*" else ADD
+        return Ex("%s %s %s" % (par(a, prec), e[1], par(b, prec + 1)), None, None, prec)
+
+    def p_cond(self, c):
+        if c[0] == "cmp":
+            a, b = self.p_expr(c[2]), self.p_expr(c[3])
+            prec = EQ if c[1] in ("==", "!=") else CMP
+            left = par(a, prec + 1)
+            if c[1] == "<" and (left[-1].isalnum() or left[-1] == "_"):
+                left = "(" + left + ")"
+            return Ex("%s %s %s" % (left, c[1], par(b, prec + 1)), None, None, prec)
+        if c[0] == "не":
+            return Ex("не " + par(self.p_cond(c[1]), UNARY), None, None, UNARY)
+        prec = AND if c[0] == "и" else OR
+        return Ex("%s %s %s" % (par(self.p_cond(c[1]), prec), c[0], par(self.p_cond(c[2]), prec + 1)), None, None, prec)
+
+    def p_block(self, stmts, ind):
+        pad = "    " * ind
+        out = []
+        for st in stmts:
+            if st[0] == "decl":
+                out.append("%sТ %s = %s;" % (pad, st[1][0], self.p_expr(st[2]).p))
+            elif st[0] == "set":
+                out.append("%s%s = %s;" % (pad, st[1][0], self.p_expr(st[2]).p))
+            elif st[0] == "ret":
+                out.append("%sвернуть %s;" % (pad, self.p_expr(st[1]).p))
+            elif st[0] == "if":
+                out.append("%sесли (%s) {" % (pad, self.p_cond(st[1]).p))
+                out += self.p_block(st[2], ind + 1)
+                if st[3] is not None:
+                    out.append("%s} иначе {" % pad)
+                    out += self.p_block(st[3], ind + 1)
+                out.append("%s}" % pad)
+            else:
+                counter, n, body = st[1][0], st[2], st[3]
+                out += ["%s%s = 0;" % (pad, counter), "%sпока (%s < %d) {" % (pad, counter, n),
+                        "%s    %s = %s + 1;" % (pad, counter, counter)]
+                out += self.p_block(body, ind + 1)
+                out.append("%s}" % pad)
+        return out
+
+    def plome(self):
+        head = ("функция %s<Т>(%s): Т {" if self.r.random() < 0.6 else "функция %s из Т (%s): Т {") % (
+            self.p, ", ".join("Т а%d" % i for i in range(self.nparams)))
+        return [head] + self.p_block(self.body, 1) + ["}", ""]
+
+    # C text of one instance
+
+    def c_expr(self, e, t):
+        if e[0] == "var":
+            return e[1][1]
+        if e[0] == "neg":
+            a = self.c_expr(e[1], t)
+            return "neg_%s(%s)" % (t.suf, a) if t.kind == "int" else "(-(%s))" % a
+        a, b = self.c_expr(e[2], t), self.c_expr(e[3], t)
+        if t.kind == "int":
+            return "%s_%s(%s, %s)" % ({"+": "add", "-": "sub", "*": "mul"}[e[1]], t.suf, a, b)
+        return "((%s) %s (%s))" % (a, e[1], b)
+
+    def c_cond(self, c, t):
+        if c[0] == "cmp":
+            a, b = self.c_expr(c[2], t), self.c_expr(c[3], t)
+            if t.kind == "float" and c[1] == "!=":
+                return "fne_%s(%s, %s)" % (t.suf, a, b)
+            return "((%s) %s (%s))" % (a, c[1], b)
+        if c[0] == "не":
+            return "(!%s)" % self.c_cond(c[1], t)
+        return "(%s %s %s)" % (self.c_cond(c[1], t), "&" if c[0] == "и" else "|", self.c_cond(c[2], t))
+
+    def c_block(self, stmts, t, ind):
+        pad = "    " * ind
+        out = []
+        for st in stmts:
+            if st[0] == "decl":
+                out.append("%s%s %s = %s;" % (pad, t.c, st[1][1], self.c_expr(st[2], t)))
+            elif st[0] == "set":
+                out.append("%s%s = %s;" % (pad, st[1][1], self.c_expr(st[2], t)))
+            elif st[0] == "ret":
+                out.append("%sreturn %s;" % (pad, self.c_expr(st[1], t)))
+            elif st[0] == "if":
+                out.append("%sif (%s) {" % (pad, self.c_cond(st[1], t)))
+                out += self.c_block(st[2], t, ind + 1)
+                if st[3] is not None:
+                    out.append("%s} else {" % pad)
+                    out += self.c_block(st[3], t, ind + 1)
+                out.append("%s}" % pad)
+            else:
+                counter, n, body = st[1][1], st[2], st[3]
+                out += ["%sint64_t %s = 0;" % (pad, counter), "%swhile (%s < %d) {" % (pad, counter, n),
+                        "%s    %s = %s + 1;" % (pad, counter, counter)]
+                out += self.c_block(body, t, ind + 1)
+                out.append("%s}" % pad)
+        return out
+
+    def instance(self, t):
+        return "%s_%d" % (self.c, (INTS + FLOATS).index(t))
+
+    def c_signature(self, t):
+        return "static %s %s(%s)" % (t.c, self.instance(t), ", ".join("%s a%d" % (t.c, i) for i in range(self.nparams)))
+
+    def c_function(self, t):
+        return [self.c_signature(t) + " {"] + self.c_block(self.body, t, 1) + ["}", ""]
+
+
 # ---------------------------------------------------------------------------------------------
 # The generator
 
@@ -169,6 +338,7 @@ class Gen:
         self.counter = 0
         self.typedefs = {}        # C typedefs of arrays and optionals, in order of first use
         self.funcs = []
+        self.generics = []
         self.guards = {}          # target type → (Плома name, C name) of a float→integer guard
         self.lines_p = []
         self.lines_c = []
@@ -381,6 +551,8 @@ class Gen:
             probe = self.order_probe(t, depth)
             if probe:
                 return probe
+        if self.generics and t.kind in ("int", "float") and self.chance(0.04):
+            return self.generic_call(t, depth)
         if k < (0.1 if self.func.pure else 0.16):
             call = self.call_expr(t, depth)
             if call:
@@ -753,6 +925,15 @@ class Gen:
         return self.leaf(BOOL)
 
     # -- calls
+
+    def generic_call(self, t, depth):
+        g = self.pick(self.generics)
+        if t not in g.instances:
+            g.instances.append(t)
+        args = [self.expr(t, depth - 1) for _ in range(g.nparams)]
+        form = "%s<%s>(%s)" if self.chance(0.6) else "%s из %s (%s)"
+        return self.node(form % (g.p, t.p, ", ".join(a.p for a in args)), t, PRIM,
+                         lambda xs: "%s(%s)" % (g.instance(t), ", ".join(xs)), args)
 
     def callable(self, ret, pure_only=True):
         out = []
@@ -1238,6 +1419,8 @@ class Gen:
             self.print_value(e)
 
     def program(self):
+        if self.f["generics"]:
+            self.generics = [Generic(i + 1, self.r) for i in range(self.r.randint(0, 2))]
         for i in range(self.r.randint(1, 7)):
             self.function(i + 1)
         ret = None
@@ -1277,6 +1460,8 @@ class Gen:
                       "    }",
                       "    вернуть %s(0);" % t.p,
                       "}", ""]
+        for g in self.generics:
+            out_p += g.plome()
         order = self.funcs + [main]
         if self.chance(0.5):
             order = [main] + self.funcs[::-1]
@@ -1302,6 +1487,9 @@ class Gen:
             _, cs = self.params_text(f.params)
             out_c.append("static %s %s(%s);" % ("void" if f.ret is None else f.ret.c, f.c, cs))
         out_c.append("")
+        for g in self.generics:
+            for t in g.instances:
+                out_c += g.c_function(t)
         for f in self.funcs + [main]:
             _, cs = self.params_text(f.params)
             if f.main:
