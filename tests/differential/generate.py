@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Random valid Плома programs with an equivalent C program beside each, for differential testing.
 
-For a seed, `generate(seed)` builds a program of several functions and a `главная` that work on
-integers of every width, floating numbers, truth values, texts, fixed arrays (also of arrays) and
-optionals, with branches, bounded loops, for-each loops, `прервать`/`продолжить`/`вернуть`,
-recursion and calls, and that prints the values of its variables and a running checksum. Every
-expression is built as a pair: its Плома text and its C text, so the two programs compute the same
-values step by step.
+For a seed, `generate(seed)` builds a program of several functions, generic functions and a
+`главная` that work on integers of every width, floating numbers, truth values, texts, fixed arrays
+(also of arrays) and optionals, with branches, bounded loops, for-each loops,
+`прервать`/`продолжить`/`вернуть`, recursion and calls, and that prints the values of its variables
+and a running checksum; its exit code is what `главная` returns. Every expression is built as a
+pair: its Плома text and its C text, so the two programs compute the same values step by step.
+Calls of functions that print may stand inside expressions; there the C twin fixes the order of
+evaluation that Плома has, left to right, with temporaries.
 
 The C twin keeps clear of undefined behaviour where Плома defines the result: integer arithmetic
 goes through unsigned 64-bit helpers and wraps, the smallest integer divided by −1 wraps, shift
@@ -37,9 +39,7 @@ FEATURES = {
     "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (open bug: converted with sign)
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
     "generics": True,      # generic functions over numbers, instantiated for several types
-    "text_ops": False,     # concatenation and interpolation of texts
-    "structures": False,   # structures (not generated yet)
-    "lists": False,        # Список (not generated yet)
+    "text_ops": False,     # concatenation, interpolation and built-ins of texts (not built yet)
 }
 
 
