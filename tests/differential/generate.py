@@ -18,7 +18,10 @@ Floating values are printed through a helper that prints "nan" for every NaN, si
 NaN depends on whether a compiler folded it.
 
 Features that code generation does not support yet stay behind flags (see FEATURES), so they can
-be switched on when they land.
+be switched on when they land: text operations, structures (shared objects, so the C twin holds
+pointers) and lists (получить checks no index, so reads go through a generated guard function).
+Programs with them pass semantic analysis today; their run-time semantics are untested until code
+generation has them.
 
 Usage: generate.py SEED [FOLDER] [--features a,b] [--without a,b]
        writes FOLDER/программа.код and FOLDER/программа.c (FOLDER defaults to .)
@@ -40,6 +43,8 @@ FEATURES = {
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
     "generics": True,      # generic functions over numbers, instantiated for several types
     "text_ops": False,     # concatenation, interpolation and built-ins of texts (not built yet)
+    "structures": False,   # structures: construction, fields, shared objects (not built yet)
+    "lists": False,        # Список: добавить, получить, размер, удалить, for-each (not built yet)
 }
 
 
@@ -339,6 +344,9 @@ class Gen:
         self.typedefs = {}        # C typedefs of arrays and optionals, in order of first use
         self.funcs = []
         self.generics = []
+        self.structs = []
+        self.lists = {}           # C name → list type, for the helpers of each element type
+        self.no_shrink = 0        # inside a for-each over a list: nothing is removed from lists
         self.guards = {}          # target type → (Плома name, C name) of a float→integer guard
         self.lines_p = []
         self.lines_c = []
@@ -386,8 +394,10 @@ class Gen:
 
     def node(self, p, t, prec, cfun, parts, types=None):
         """An operation over parts. Плома evaluates operands left to right and C leaves the order
-        open, so when two parts print, the C text binds them to temporaries in order first."""
-        if sum(not e.pure for e in parts) < 2:
+        open, so when a part calls a function with effects (printing, or changing a shared
+        structure or list that another part reads), the C text binds the parts to temporaries in
+        order first."""
+        if len(parts) < 2 or all(e.pure for e in parts):
             return Ex(p, cfun([e.c for e in parts]), t, prec, all(e.pure for e in parts))
         names, decls = [], []
         for e, ct in zip(parts, types or [e.t.c for e in parts]):
@@ -396,9 +406,9 @@ class Gen:
         return Ex(p, "({ %s %s; })" % (" ".join(decls), cfun(names)), t, prec, False)
 
     def bind(self, parts, types):
-        """C texts of parts used in one statement; as in node(), two parts that print are bound to
-        temporaries in order first. Returns the declarations and the texts."""
-        if sum(not e.pure for e in parts) < 2:
+        """C texts of parts used in one statement, bound to temporaries in order as in node().
+        Returns the declarations and the texts."""
+        if len(parts) < 2 or all(e.pure for e in parts):
             return "", [e.c for e in parts]
         decls, names = [], []
         for e, ct in zip(parts, types):
@@ -451,9 +461,32 @@ class Gen:
         return TEXT
 
     def value_type(self, arrays=True):
+        if self.structs and self.chance(0.12):
+            return self.pick(self.structs)
+        if self.f["lists"] and self.chance(0.08):
+            return self.list_type()
         if arrays and self.f["arrays"] and self.chance(0.2):
             return self.array_type()
         return self.scalar_type()
+
+    def list_type(self):
+        elem = self.scalar_type()
+        suf = "%d" % (INTS + FLOATS + [BOOL, TEXT]).index(elem)
+        t = Ty("list", "Список<%s>" % elem.p, "L%s*" % suf, "L" + suf, elem=elem)
+        if t.suf not in self.lists:
+            self.lists[t.suf] = t
+        return t
+
+    def make_structs(self):
+        """Structure types; a field may hold a structure declared before."""
+        for i in range(self.r.randint(1, 3)):
+            fields = []
+            for j in range(self.r.randint(1, 4)):
+                ft = self.pick(self.structs) if self.structs and self.chance(0.2) else self.scalar_type()
+                fields.append(("поле%d" % j, "f%d" % j, ft))
+            t = Ty("struct", "Стр%d" % (i + 1), "S%d*" % (i + 1), "S%d" % (i + 1))
+            t.fields = fields
+            self.structs.append(t)
 
     def array_type(self):
         elem = self.scalar_type()
@@ -544,6 +577,8 @@ class Gen:
         """An expression of type t without side effects (calls only of functions that print nothing)."""
         if t.kind == "array":
             return self.array_expr(t, depth)
+        if t.kind in ("struct", "list"):
+            return self.object_expr(t, depth)
         if depth <= 0 or self.chance(0.18):
             return self.leaf(t)
         k = self.r.random()
@@ -692,6 +727,10 @@ class Gen:
         opts = [v for v in self.all_vars() if v.t.kind == "opt" and v.present and v.t.inner == t]
         arrs = [v for v in self.all_vars() if v.t.kind == "array" and self.holds(v.t, t)]
         k = self.r.random()
+        if (self.structs or self.lists) and self.chance(0.25):
+            e = self.object_read(t)
+            if e:
+                return e
         if cands and k < 0.55:
             v = self.pick(cands)
             return Ex(v.p, v.c, t)
@@ -701,6 +740,26 @@ class Gen:
             v = self.pick(opts)
             return Ex(v.p + ".значение", v.c + ".v", t)
         return self.literal(t)
+
+    def object_read(self, t):
+        """A field of a structure, a list's size or one of its elements, of type t."""
+        fields = self.fields_of(t)
+        lists = [v for v in self.all_vars() if v.t.kind == "list" and v.t.elem == t]
+        if t == I64 and self.chance(0.3):
+            sized = [v for v in self.all_vars() if v.t.kind == "list"]
+            if sized:
+                v = self.pick(sized)
+                return Ex("%s.размер()" % v.p, "%s->n" % v.c, t)
+        if lists and (not fields or self.chance(0.5)):
+            # A guarded read: получить itself checks nothing.
+            v = self.pick(lists)
+            i = self.expr(I64, 1)
+            d = self.literal(t)
+            return self.node("взять_%s(%s, %s, %s)" % (v.t.suf, v.p, i.p, d.p), t, PRIM,
+                             lambda xs: "take_%s(%s, %s, %s)" % (v.t.suf, v.c, xs[0], xs[1]), [i, d])
+        if fields:
+            return self.pick(fields)
+        return None
 
     def holds(self, at, t):
         while at.kind == "array":
@@ -748,6 +807,42 @@ class Gen:
             if call:
                 return call
         return self.array_lit(t, depth)
+
+    def object_expr(self, t, depth):
+        """A structure or a list: a variable (the same object), a field, a call or a new one."""
+        vs = self.vars_of(t)
+        fields = self.fields_of(t)
+        k = self.r.random()
+        if vs and k < 0.45:
+            v = self.pick(vs)
+            return Ex(v.p, v.c, t)
+        if fields and k < 0.55:
+            return self.pick(fields)
+        if k < 0.7 and depth > 0:
+            call = self.call_expr(t, depth)
+            if call:
+                return call
+        if t.kind == "list":
+            form = self.pick(["Список<%s>()", "Список из %s ()"])
+            return Ex(form % t.elem.p, "new_%s()" % t.suf, t)
+        args = [self.argument(ft, max(0, depth - 1)) for _, _, ft in t.fields]
+        return self.node("%s(%s)" % (t.p, ", ".join(a.p for a in args)), t, PRIM,
+                         lambda xs: "new_%s(%s)" % (t.suf, ", ".join(xs)), args, [ft.c for _, _, ft in t.fields])
+
+    def fields_of(self, t):
+        """Field reads of type t from the structure variables in scope, one level or two deep."""
+        out = []
+        for v in self.all_vars():
+            if v.t.kind != "struct":
+                continue
+            for fp, fc, ft in v.t.fields:
+                if ft == t:
+                    out.append(Ex("%s.%s" % (v.p, fp), "%s->%s" % (v.c, fc), t))
+                if ft.kind == "struct":
+                    for gp, gc, gt in ft.fields:
+                        if gt == t:
+                            out.append(Ex("%s.%s.%s" % (v.p, fp, gp), "%s->%s->%s" % (v.c, fc, gc), t))
+        return out
 
     def array_lit(self, t, depth):
         self.need_type(t)
@@ -1045,6 +1140,8 @@ class Gen:
             self.foreach_stmt(cost)
         elif k < 0.72 and self.f["optionals"]:
             self.optional_stmt(cost)
+        elif k < 0.76 and (self.structs or self.lists) and not self.func.pure:
+            self.object_stmt(cost)
         elif k < 0.78 and in_loop:
             self.jump_stmt()
         elif k < 0.81 and (not self.func.main or self.chance(0.3)) and (self.func.ret is not None or self.chance(0.3)):
@@ -1202,6 +1299,49 @@ class Gen:
         self.scopes.pop()
         self.close_block(word)
         self.emit(None, "}")
+
+    def object_stmt(self, cost):
+        """Changes a shared object: a field of a structure, or a list grows, shrinks or is walked."""
+        structs = [v for v in self.all_vars() if v.t.kind == "struct"]
+        lists = [v for v in self.all_vars() if v.t.kind == "list"]
+        if structs and (not lists or self.chance(0.5)):
+            v = self.pick(structs)
+            fp, fc, ft = self.pick(v.t.fields)
+            e = self.expr(ft, self.depth())
+            self.emit("%s.%s = %s;" % (v.p, fp, e.p), "%s->%s = %s;" % (v.c, fc, e.c))
+            return
+        if not lists:
+            return self.decl_stmt()
+        v = self.pick(lists)
+        k = self.r.random()
+        if k < 0.55:
+            e = self.expr(v.t.elem, self.depth())
+            self.emit("%s.добавить(%s);" % (v.p, e.p), "add_%s(%s, %s);" % (v.t.suf, v.c, e.c))
+        elif k < 0.75 and not self.no_shrink:
+            i = self.expr(I64, 2)
+            word = self.word()
+            self.open_block("если (%s.размер() > 0)" % v.p, "if (%s->n > 0)" % v.c, word)
+            self.emit("%s.удалить((%s & 63) %% %s.размер());" % (v.p, par(i, BAND + 1), v.p),
+                      "del_%s(%s, ((%s) & 63) %% %s->n);" % (v.t.suf, v.c, i.c, v.c))
+            self.close_block(word)
+            self.dangling = not word
+        elif self.loop_depth < 3 and self.mult * 8 <= ITER_BUDGET:
+            # The size is read once: what the body adds is not visited.
+            ep, ec = self.fresh("эл", "e")
+            ic, nc = self.temp(), self.temp()
+            word = self.word()
+            self.emit(None, "{ int64_t %s = %s->n;" % (nc, v.c))
+            self.open_block("для каждого %s в %s" % (ep, v.p),
+                            "for (int64_t %s = 0; %s < %s; %s++)" % (ic, ic, nc, ic), word)
+            self.emit(None, "%s %s = %s->d[%s];" % (v.t.elem.c, ec, v.c, ic))
+            self.scopes[-1][ep] = Var(ep, ec, v.t.elem)
+            self.scopes.append({})
+            self.no_shrink += 1
+            self.loop_body(8, cost, self.r.randint(1, 3))
+            self.no_shrink -= 1
+            self.scopes.pop()
+            self.close_block(word)
+            self.emit(None, "}")
 
     def optional_stmt(self, cost):
         opts = [v for v in self.all_vars() if v.t.kind == "opt"]
@@ -1408,6 +1548,21 @@ class Gen:
         if t.kind == "array":
             for i in range(t.n):
                 self.print_var(Ex("%s[%d]" % (e.p, i), "%s.e[%d]" % (e.c, i), t.elem))
+        elif t.kind == "struct":
+            for fp, fc, ft in t.fields:
+                if ft.kind != "struct":
+                    self.print_value(Ex("%s.%s" % (e.p, fp), "%s->%s" % (e.c, fc), ft))
+        elif t.kind == "list":
+            self.print_value(Ex("%s.размер()" % e.p, "%s->n" % e.c, I64))
+            ep, ec = self.fresh("эл", "e")
+            ic = self.temp()
+            self.emit("для каждого %s в %s {" % (ep, e.p),
+                      "for (int64_t %s = 0; %s < %s->n; %s++) { %s %s = %s->d[%s];"
+                      % (ic, ic, e.c, ic, t.elem.c, ec, e.c, ic))
+            self.ind += 1
+            self.print_value(Ex(ep, ec, t.elem))
+            self.ind -= 1
+            self.emit("}", "}")
         elif t.kind == "opt":
             self.print_value(Ex(e.p + ".есть", e.c + ".e", BOOL))
             self.emit("если (%s.есть) {" % e.p, "if (%s.e) {" % e.c)
@@ -1419,6 +1574,8 @@ class Gen:
             self.print_value(e)
 
     def program(self):
+        if self.f["structures"]:
+            self.make_structs()
         if self.f["generics"]:
             self.generics = [Generic(i + 1, self.r) for i in range(self.r.randint(0, 2))]
         for i in range(self.r.randint(1, 7)):
@@ -1460,6 +1617,18 @@ class Gen:
                       "    }",
                       "    вернуть %s(0);" % t.p,
                       "}", ""]
+        for t in self.structs:
+            out_p.append("структура %s {" % t.p)
+            out_p += ["    %s %s;" % (ft.p, fp) for fp, _, ft in t.fields]
+            out_p += ["}", ""]
+        for t in self.lists.values():
+            e = t.elem
+            out_p += ["функция взять_%s(%s сп, целое номер, %s запас): %s {" % (t.suf, t.p, e.p, e.p),
+                      "    если (сп.размер() > 0) {",
+                      "        вернуть сп.получить((номер & 63) % сп.размер());",
+                      "    }",
+                      "    вернуть запас;",
+                      "}", ""]
         for g in self.generics:
             out_p += g.plome()
         order = self.funcs + [main]
@@ -1476,6 +1645,16 @@ class Gen:
         out_c = ["/* C twin of a random Плома program. */",
                  "#include <stdbool.h>", "#include <stdint.h>", "#include <stdio.h>",
                  "#include <stdlib.h>", "#include <string.h>", "#include <math.h>", "", C_HELPERS]
+        for t in self.structs:
+            out_c.append("typedef struct %s %s;" % (t.suf, t.suf))
+        for t in self.structs:
+            out_c.append("struct %s { %s };" % (t.suf, " ".join("%s %s;" % (ft.c, fc) for _, fc, ft in t.fields)))
+            args = ", ".join("%s %s" % (ft.c, fc) for _, fc, ft in t.fields)
+            sets = " ".join("o->%s = %s;" % (fc, fc) for _, fc, _ in t.fields)
+            out_c.append("static %s* new_%s(%s) { %s* o = malloc(sizeof *o); %s return o; }"
+                         % (t.suf, t.suf, args, t.suf, sets))
+        for t in self.lists.values():
+            out_c.append(LIST_HELPERS.replace("LT", t.suf).replace("ET", t.elem.c))
         out_c += list(self.typedefs.values())
         for t, (_, gc) in self.guards.items():
             lo, hi = int_range(t)
@@ -1540,6 +1719,23 @@ static const char* recase_s(const char* s, int up) {
 }
 static const char* upper_s(const char* s) { return recase_s(s, 1); }
 static const char* lower_s(const char* s) { return recase_s(s, 0); }"""
+
+
+# A list: its size, capacity and elements; growth as Плома grows it (4, then doubling).
+LIST_HELPERS = """typedef struct { int64_t n, cap; ET* d; } LT;
+static LT* new_LT(void) { LT* l = malloc(sizeof *l); l->n = 0; l->cap = 0; l->d = 0; return l; }
+static void add_LT(LT* l, ET v) {
+    if (l->n == l->cap) {
+        int64_t cap = l->cap ? l->cap * 2 : 4;
+        ET* d = malloc(cap * sizeof *d);
+        if (l->d) memcpy(d, l->d, l->n * sizeof *d);
+        l->d = d;
+        l->cap = cap;
+    }
+    l->d[l->n++] = v;
+}
+static void del_LT(LT* l, int64_t i) { memmove(l->d + i, l->d + i + 1, (l->n - i - 1) * sizeof *l->d); l->n--; }
+static ET take_LT(LT* l, int64_t i, ET dflt) { return l->n > 0 ? l->d[(i & 63) % l->n] : dflt; }"""
 
 
 def _c_helpers():
