@@ -1499,7 +1499,10 @@ class Gen:
                 self.emit("%s = %s * беззнак64(1099511628211) ^ %s;" % (self.hash.p, self.hash.p, ep),
                           "%s = mul_u64(%s, 1099511628211ULL) ^ (uint64_t)(%s);" % (self.hash.c, self.hash.c, prm.c))
         if f.recursive:
+            # No call of itself in the base case: that would never end.
+            self.self_calls = 2
             base = self.expr(f.ret, 2)
+            self.self_calls = 0
             self.emit("если (глубина <= 0) {", "if (depth <= 0) {")
             self.emit("    вернуть %s;" % base.p, "    return %s;" % base.c)
             self.emit("}", "}")
