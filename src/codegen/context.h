@@ -149,7 +149,7 @@ struct Кодогенератор {
 
     Таблица<std::string, ОписаниеСтруктуры> типы_структур;
     Таблица<ПараИмён, llvm::GlobalVariable*> таблицы_контрактов;
-    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;
+    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;  // by emitted name
     Таблица<std::string, std::vector<СигнатураМетодаКонтракта>> методы_контрактов;
     Таблица<std::string, llvm::StructType*> типы_списков;
     Таблица<std::string, llvm::StructType*> типы_словарей;
