@@ -9,6 +9,7 @@
 #include <llvm/Support/Path.h>
 
 #include "codegen/context.h"
+#include "parser/utf8.h"
 
 namespace плома {
 
@@ -84,9 +85,11 @@ void убрать_чужие_места(llvm::Module& модуль) {
 void включить_отладку(Кодогенератор& кг, std::string_view путь_к_исходнику) {
     кг.модуль->addModuleFlag(llvm::Module::Warning, "Debug Info Version", llvm::DEBUG_METADATA_VERSION);
     const llvm::StringRef путь = ссылка(путь_к_исходнику);
-    llvm::StringRef имя_файла = llvm::sys::path::filename(путь);
-    if (имя_файла.empty()) имя_файла = путь;
-    llvm::StringRef папка = llvm::sys::path::parent_path(путь);
+    llvm::StringRef последняя = llvm::sys::path::filename(путь);
+    if (последняя.empty()) последняя = путь;
+    // DWARF names are text: bytes of a path that are not UTF-8 are replaced.
+    const std::string имя_файла = utf8_с_заменой(последняя);
+    std::string папка = utf8_с_заменой(llvm::sys::path::parent_path(путь));
     if (папка.empty()) папка = ".";
 
     auto отладка = std::make_unique<ОтладочнаяИнформация>();

@@ -1,5 +1,5 @@
 // Debug information of the code-generation context: nothing of it without a source path; the
-// compile unit's file and folder taken from the path; and a module that verifies although a
+// compile unit's file and folder taken from the path, as text; and a module that verifies although a
 // generator left another function's location on its instructions.
 #include <gtest/gtest.h>
 #include <llvm/IR/DebugInfoMetadata.h>
@@ -55,7 +55,8 @@ TEST_F(Отладка, ФайлИПапкаЕдиницыКомпиляции) {
         const char* папка;
     };
     for (const Случай& с : {Случай{"прог.код", "прог.код", "."}, Случай{"игры/змейка.код", "змейка.код", "игры"},
-                            Случай{"/дом/я/прог.код", "прог.код", "/дом/я"}}) {
+                            Случай{"/дом/я/прог.код", "прог.код", "/дом/я"},
+                            Случай{"\xffпапка/\xffпрог.код", "\xEF\xBF\xBDпрог.код", "\xEF\xBF\xBDпапка"}}) {
         auto кг = создать(std::string(с.путь));
         ASSERT_TRUE(кг && кг->отладка);
         auto* версия = llvm::mdconst::extract<llvm::ConstantInt>(кг->модуль->getModuleFlag("Debug Info Version"));
