@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "codegen/debug_info.h"
 #include "codegen/target.h"
 #include "common/result.h"
 #include "semantic/handover.h"
@@ -136,6 +137,8 @@ struct Кодогенератор {
     llvm::LLVMContext& контекст;
     std::unique_ptr<llvm::Module> модуль;
     llvm::IRBuilder<> построитель;
+    // Present only in -g builds; declared after the builder so that it goes first.
+    std::unique_ptr<ОтладочнаяИнформация> отладка;
 
     СостояниеФункции функция;
     std::optional<std::string> контракт_возврата;
@@ -146,7 +149,7 @@ struct Кодогенератор {
 
     Таблица<std::string, ОписаниеСтруктуры> типы_структур;
     Таблица<ПараИмён, llvm::GlobalVariable*> таблицы_контрактов;
-    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;
+    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;  // by emitted name
     Таблица<std::string, std::vector<СигнатураМетодаКонтракта>> методы_контрактов;
     Таблица<std::string, llvm::StructType*> типы_списков;
     Таблица<std::string, llvm::StructType*> типы_словарей;
@@ -180,11 +183,11 @@ struct Кодогенератор {
 };
 
 // Creates the context: the module named `имя_модуля` carrying the target's triple and data layout,
-// the runtime interface, and the types of every structure. Takes over the hand-over's tables.
-Итог<std::unique_ptr<Кодогенератор>, std::string> новый_кодогенератор(llvm::LLVMContext& контекст,
-                                                                     std::string_view имя_модуля,
-                                                                     ПередачаКодогенерации& передача,
-                                                                     const ЦельСборки& цель);
+// debug information when a source path is given (-g), the runtime interface, and the types of every
+// structure. Takes over the hand-over's tables.
+Итог<std::unique_ptr<Кодогенератор>, std::string> новый_кодогенератор(
+    llvm::LLVMContext& контекст, std::string_view имя_модуля, ПередачаКодогенерации& передача, const ЦельСборки& цель,
+    const std::optional<std::string>& путь_отладки = std::nullopt);
 
 // Small services every generator uses.
 
@@ -214,7 +217,9 @@ void открыть_область(Кодогенератор& кг);
 // Drops the innermost scope without generating anything; the names it hid mean their outer records again.
 void удалить_область(Кодогенератор& кг);
 // Enters a variable into the current function, into the innermost scope's list of hidden names.
-void объявить_переменную(Кодогенератор& кг, const std::string& имя, ЗаписьПеременной запись);
+// Parameters carry their number from 1 for the debugger.
+void объявить_переменную(Кодогенератор& кг, const std::string& имя, ЗаписьПеременной запись,
+                         unsigned номер_параметра = 0);
 
 // The variable a name means now, or null.
 const ЗаписьПеременной* найти_переменную(const Кодогенератор& кг, std::string_view имя);
