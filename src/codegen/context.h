@@ -58,6 +58,7 @@ struct ВидХранения {
         std::optional<ОписаниеСписка> список;
         std::optional<ОписаниеСловаря> словарь;
         std::optional<std::string> имя_типа_значения;
+        bool значение_текст = false;
     };
     struct Опциональный {};
     struct Список {
@@ -93,7 +94,8 @@ struct ЗаписьПеременной {
     llvm::Value* ячейка = nullptr;  // an alloca in the entry block
     ВидХранения вид;
     bool неизменно = false;
-    llvm::Value* флаг_владения = nullptr;  // texts: the i1 slot saying whether the variable owns its text
+    // Texts and results: the i1 slot saying whether the variable owns the text(s) it holds.
+    llvm::Value* флаг_владения = nullptr;
 };
 
 // Variables an open scope releases when it closes, and the outer records it hides.
@@ -126,6 +128,9 @@ struct СостояниеФункции {
     std::vector<КадрЦикла> стек_циклов;
     llvm::Type* тип_значения_результата = nullptr;  // T while the function returns результат из T
     llvm::Value* детерм_индекс_потока = nullptr;
+    // Texts owned by values in use while the rest of an expression is generated; a failing '?'
+    // frees them.
+    std::vector<llvm::Value*> временные_тексты;
 };
 
 struct ОписаниеСтруктуры {

@@ -5,8 +5,11 @@
 #include "codegen/arrays.h"
 #include "codegen/builtins/builtins.h"
 #include "codegen/casts.h"
+#include "codegen/interpolation.h"
 #include "codegen/module_calls.h"
 #include "codegen/operators.h"
+#include "codegen/results.h"
+#include "codegen/texts.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
 
@@ -79,6 +82,8 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
     if (!аннотации) аннотации = &без_аннотаций;
     llvm::FunctionType* тип = функция->getFunctionType();
     std::vector<llvm::Value*> аргументы;
+    // Fresh texts among the arguments are the call's temporaries, freed after it.
+    std::size_t отмечено = 0;
     for (std::size_t i = 0; i < выражения.size(); ++i) {
         if (i < аннотации->size() && имя_контракта(кг, (*аннотации)[i])) return не_поддержано("контрактные аргументы");
         ИтогЗначения аргумент = i < тип->getNumParams()
@@ -86,10 +91,15 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
                                     : сгенерировать_выражение(кг, выражения[i]);
         if (!аргумент) return аргумент;
         аргументы.push_back(*аргумент);
+        отмечено += отметить_временное(кг, выражения[i], *аргумент);
     }
+    снять_временные(кг, отмечено);
     const bool без_значения = тип->getReturnType()->isVoidTy();
     const llvm::StringRef имя = без_значения ? "" : llvm::StringRef(имя_значения.data(), имя_значения.size());
     llvm::Value* результат = кг.построитель.CreateCall(функция, аргументы, имя);
+    for (std::size_t i = 0; i < выражения.size(); ++i)
+        if (ИтогКода итог = освободить_временный_текст(кг, выражения[i], аргументы[i]); !итог)
+            return неудача(std::move(итог).ошибка());
     if (без_значения) return static_cast<llvm::Value*>(кг.построитель.getInt32(0));
     return результат;
 }
@@ -132,7 +142,8 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
 
 ИтогЗначения сгенерировать_доступ_к_полю(Кодогенератор& кг, const В::ДоступКПолю& доступ) {
     const auto вид = static_cast<ВидТипа>(доступ.объект->вид_типа);
-    if (вид != ВидТипа::Опциональный) return не_поддержано("поля структур и результатов");
+    if (вид == ВидТипа::Результат) return сгенерировать_поле_результата(кг, доступ);
+    if (вид != ВидТипа::Опциональный) return не_поддержано("поля структур");
     ИтогЗначения объект = сгенерировать_выражение(кг, *доступ.объект);
     if (!объект) return объект;
     if (доступ.поле == "есть") return кг.построитель.CreateExtractValue(*объект, 0, "есть");
@@ -149,7 +160,7 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
             return static_cast<llvm::Value*>(
                 llvm::ConstantFP::get(п.getDoubleTy(), std::get<В::ДробноеЛит>(выражение.вид).значение));
         case 2: return создать_текстовую_константу(кг, std::get<В::ТекстЛит>(выражение.вид).значение);
-        case 3: return не_поддержано("интерполированные тексты");
+        case 3: return сгенерировать_интерполяцию(кг, std::get<В::ИнтерполированныйТекст>(выражение.вид));
         case 4: return static_cast<llvm::Value*>(п.getInt1(std::get<В::ВерноЛит>(выражение.вид).значение));
         case 5:
             return неудача(std::string("'неуказано' пока не поддержано кодогенератором — требует реализации "
@@ -169,7 +180,9 @@ llvm::Function* найти_функцию(Кодогенератор& кг, cons
         }
         case 12: return сгенерировать_бинарное(кг, std::get<В::Бинарное>(выражение.вид));
         case 13: return сгенерировать_унарное(кг, std::get<В::Унарное>(выражение.вид));
-        default: return не_поддержано("значения 'результат из' и оператор '?'");
+        case 14: return сгенерировать_проброс(кг, std::get<В::Проброс>(выражение.вид));
+        case 15: return сгенерировать_выражение_успеха(кг, std::get<В::Успех>(выражение.вид));
+        default: return сгенерировать_выражение_ошибки(кг, std::get<В::Ошибка>(выражение.вид));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "codegen/functions.h"
 
 #include "codegen/statements.h"
+#include "codegen/texts.h"
 #include "codegen/types.h"
 #include "codegen/variables.h"
 #include "semantic/messages.h"
@@ -107,6 +108,10 @@ std::string чем_занято(const Кодогенератор& кг, const ll
         auto вид = вид_хранения_аннотации(кг, параметр.тип);
         if (!вид) return неудача(std::move(вид).ошибка());
         объявить_переменную(кг, параметр.имя, ЗаписьПеременной{*тип, *ячейка, std::move(*вид)}, номер + 1);
+        // A borrowed text or result: the flag stays clear until the body gives the parameter its own.
+        if (std::holds_alternative<АннотацияТипа::Текст>(параметр.тип.вид) ||
+            std::holds_alternative<АннотацияТипа::Результат>(параметр.тип.вид))
+            if (ИтогКода итог = завести_владение(кг, параметр.имя); !итог) return итог;
     }
 
     if (ИтогКода тело = сгенерировать_блок(кг, объявление.тело); !тело) return тело;
