@@ -93,6 +93,9 @@ struct ЗаписьПеременной {
     ВидХранения вид;
     bool неизменно = false;
     llvm::Value* флаг_владения = nullptr;  // texts: the i1 slot saying whether the variable owns its text
+    // Values holding counted references (structures, contracts, arrays of them): their semantic
+    // type, which says how they are retained and released. Absent for other values.
+    std::optional<Тип> тип = std::nullopt;
 };
 
 // Variables an open scope releases when it closes, and the outer records it hides.
@@ -103,6 +106,13 @@ struct Область {
     std::vector<Переменная> контракты;
     // Names declared in this scope with what they meant before (none: they were unknown).
     std::vector<std::pair<std::string, std::optional<ЗаписьПеременной>>> скрытые;
+};
+
+// A counted value a statement made (+1) and so far only uses: released when the statement ends,
+// unless a place that owns values takes it over first.
+struct ВременноеЗначение {
+    llvm::Value* значение = nullptr;
+    Тип тип;
 };
 
 struct КадрЦикла {
@@ -125,11 +135,19 @@ struct СостояниеФункции {
     std::vector<КадрЦикла> стек_циклов;
     llvm::Type* тип_значения_результата = nullptr;  // T while the function returns результат из T
     llvm::Value* детерм_индекс_потока = nullptr;
+    std::vector<ВременноеЗначение> временные;
 };
 
 struct ОписаниеСтруктуры {
     llvm::StructType* тип = nullptr;
     std::vector<std::string> поля;  // in declaration order; field i is at position i + 2
+};
+
+// What a generated function or method takes and gives, by its emitted name: call sites convert
+// arguments and count results by the callee's own types.
+struct СигнатураВыхода {
+    std::vector<Тип> параметры;
+    std::optional<Тип> возврат;
 };
 
 struct Кодогенератор {
@@ -150,6 +168,10 @@ struct Кодогенератор {
     Таблица<std::string, std::vector<СигнатураМетодаКонтракта>> методы_контрактов;
     Таблица<std::string, llvm::StructType*> типы_списков;
     Таблица<std::string, llvm::StructType*> типы_словарей;
+    Таблица<std::string, СигнатураВыхода> сигнатуры_функций;
+    // Per structure, the function that finishes an object whose strong count reached zero; made on
+    // first use, after every function of the program is declared.
+    Таблица<std::string, llvm::Function*> функции_освобождения;
 
     // The analyser's tables, handed over by the driver.
     Таблица<std::string, std::vector<ТипПоля>> поля_структур;
