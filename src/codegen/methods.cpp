@@ -2,7 +2,8 @@
 // a contract value calls through slot k of its method table, k being the method's place in the
 // contract; `поле.жива()` on a weak field reads the strong count of the object the field refers
 // to, which stays allocated while the field's weak reference exists. Receivers and arguments are
-// borrowed for the call; an owned one (a call's result) is released when the statement ends.
+// borrowed for the call; an owned one (a call's result) is released when the statement ends, and
+// one read from a field or an element is retained until then, as the call may replace it there.
 #include "codegen/methods.h"
 
 #include "codegen/casts.h"
@@ -37,6 +38,12 @@ using ВызовМетода = Выражение::ВызовМетода;
             значение = сгенерировать_выражение(кг, аргументы[i]);
         }
         if (!значение) return неудача(std::move(значение).ошибка());
+        // A structure passed as a contract value is kept by its object.
+        llvm::Value* объект = *значение;
+        if (объект->getType()->isStructTy())
+            if (std::optional<Тип> тип = статический_тип(кг, аргументы[i]); тип && тип->есть<Тип::Структура>())
+                объект = кг.построитель.CreateExtractValue(объект, 0, "данные_аргумента");
+        if (ИтогКода итог = закрепить_для_вызова(кг, аргументы[i], объект); !итог) return неудача(std::move(итог).ошибка());
         значения.push_back(*значение);
     }
     return значения;
@@ -98,6 +105,7 @@ bool слабое_поле(const Кодогенератор& кг, const Выр�
 
     ИтогЗначения значение = сгенерировать_выражение(кг, *вызов.объект);
     if (!значение) return значение;
+    if (ИтогКода итог = закрепить_для_вызова(кг, *вызов.объект, *значение); !итог) return неудача(std::move(итог).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* данные = п.CreateExtractValue(*значение, 0, "данные_контракта");
     llvm::Value* таблица = п.CreateExtractValue(*значение, 1, "vtable_контракта");
@@ -114,6 +122,8 @@ bool слабое_поле(const Кодогенератор& кг, const Выр�
 ИтогЗначения вызов_метода_структуры(Кодогенератор& кг, const ВызовМетода& вызов, const std::string& метод) {
     auto объект = сгенерировать_цепочку_полей(кг, *вызов.объект);
     if (!объект) return неудача(std::move(объект).ошибка());
+    if (ИтогКода итог = закрепить_для_вызова(кг, *вызов.объект, объект->указатель); !итог)
+        return неудача(std::move(итог).ошибка());
     llvm::Function* функция = кг.модуль->getFunction(объект->структура + "__" + метод);
     if (!функция) return неудача(сообщение("метод '{}.{}' не найден", {объект->структура, метод}));
     auto аргументы = сгенерировать_аргументы(кг, вызов.аргументы, функция, 1);

@@ -43,6 +43,10 @@ void запомнить_временное(Кодогенератор& кг, llv
 // Temporaries that must live through a loop (its collection) move into the innermost scope.
 ИтогКода перенести_временные_в_область(Кодогенератор& кг);
 
+// A value read from an object or an array (a field, an element) that a call borrows: retained for
+// the statement, since the call may replace what it was read from.
+ИтогКода закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
+
 // A generated counted value stored into a place that owns it: a temporary is handed over, anything
 // else retained.
 ИтогКода взять_во_владение(Кодогенератор& кг, llvm::Value* значение, const Тип& тип);
