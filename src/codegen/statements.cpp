@@ -4,8 +4,6 @@
 // statements after the block get theirs.
 #include "codegen/statements.h"
 
-#include <algorithm>
-
 #include "codegen/arrays.h"
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
@@ -41,25 +39,6 @@ std::size_t число_присваиваний(const Блок& блок) {
     std::size_t число = 0;
     for (const ОператорВБлоке& о : блок.операторы) число += число_присваиваний(о.оператор);
     return число;
-}
-
-// A declaration (also by a first assignment) whose value may point into an object: a text, or an
-// array that may hold texts.
-bool объявляет_заимствованное(const Кодогенератор& кг, const Оператор& оператор) {
-    const Выражение* значение = nullptr;
-    if (const auto* о = std::get_if<О::ОбъявлениеСТипом>(&оператор.вид)) значение = &о->значение;
-    if (const auto* о = std::get_if<О::ОбъявлениеНеизменное>(&оператор.вид)) значение = &о->значение;
-    if (const auto* о = std::get_if<О::Присваивание>(&оператор.вид)) {
-        const auto* имя = std::get_if<Место::Имя>(&о->место.вид);
-        if (!имя || кг.функция.области.empty()) return false;
-        const auto& объявленные = кг.функция.области.back().скрытые;
-        const bool объявлено_здесь = std::any_of(объявленные.begin(), объявленные.end(),
-                                                 [&](const auto& скрытое) { return скрытое.first == имя->имя; });
-        if (объявлено_здесь) значение = &о->значение;
-    }
-    if (!значение) return false;
-    const auto вид = static_cast<ВидТипа>(значение->вид_типа);
-    return вид == ВидТипа::Текст || вид == ВидТипа::Массив;
 }
 
 // A branch or loop body in a scope of its own; when it falls through, its scope is released and
@@ -198,11 +177,6 @@ bool объявляет_заимствованное(const Кодогенера�
         ИтогЗначения итог = значение_для_возврата(кг, *вернуть.значение, тип);
         if (!итог) return неудача(std::move(итог).ошибка());
         значение = *итог;
-        // A returned text is the caller's to read, not to free: when it was read from an object
-        // this statement made (f().имя), that object is kept for it.
-        if (значение->getType()->isPointerTy() &&
-            static_cast<ВидТипа>(вернуть.значение->вид_типа) == ВидТипа::Текст)
-            кг.функция.временные.clear();
     }
     // The value is computed before the releases: a returned field of a local is still alive.
     if (ИтогКода итог = освободить_при_выходе_из_области(кг, вернуть.значение ? &*вернуть.значение : nullptr); !итог)
@@ -235,9 +209,6 @@ bool объявляет_заимствованное(const Кодогенера�
         }
         кг.текущая_строка = о.строка;
         if (ИтогКода итог = сгенерировать_оператор(кг, о.оператор); !итог) return итог;
-        if (!кг.функция.временные.empty() && блок_открыт(кг) && объявляет_заимствованное(кг, о.оператор)) {
-            if (ИтогКода итог = перенести_временные_в_область(кг); !итог) return итог;
-        }
         if (ИтогКода итог = завершить_временные(кг); !итог) return итог;
     }
     return {};

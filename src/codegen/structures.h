@@ -40,9 +40,7 @@ void запомнить_временное(Кодогенератор& кг, llv
 ИтогКода отпустить_временные(Кодогенератор& кг);
 // At a statement's end, or before its control flow branches: releases them and empties the list.
 ИтогКода завершить_временные(Кодогенератор& кг);
-// Temporaries that must outlive their statement move into the innermost scope, released when it
-// closes: a loop's collection (f().точки), and objects a declared text was read from (f().имя),
-// since a text read from a field is the field's own.
+// Temporaries that must live through a loop (its collection) move into the innermost scope.
 ИтогКода перенести_временные_в_область(Кодогенератор& кг);
 
 // A value read from an object or an array (a field, an element) that a call borrows: retained for
