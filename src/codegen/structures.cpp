@@ -183,13 +183,21 @@ template <class Действие>
 
 namespace {
 
-// Whether a body assigns to the name (a parameter's name) anywhere outside thread blocks.
+// The variable whose own storage an assignment writes: the name itself, or an element of the array
+// it holds (an array is a value); a field belongs to an object, whichever variable reaches it.
+const std::string* переменная_места(const Место& место) {
+    if (const auto* имя = std::get_if<Место::Имя>(&место.вид)) return &имя->имя;
+    if (const auto* индекс = std::get_if<Место::Индекс>(&место.вид)) return переменная_места(*индекс->массив);
+    return nullptr;
+}
+
+// Whether a body writes the variable (a parameter) anywhere outside thread blocks.
 bool присваивается(const Блок& блок, const std::string& имя) {
     for (const ОператорВБлоке& о : блок.операторы) {
         const Оператор::Вид& вид = о.оператор.вид;
         if (const auto* присваивание = std::get_if<Оператор::Присваивание>(&вид)) {
-            const auto* цель = std::get_if<Место::Имя>(&присваивание->место.вид);
-            if (цель && цель->имя == имя) return true;
+            const std::string* цель = переменная_места(присваивание->место);
+            if (цель && *цель == имя) return true;
         } else if (const auto* если = std::get_if<Оператор::Если>(&вид)) {
             if (присваивается(если->тогда, имя) || (если->иначе && присваивается(*если->иначе, имя))) return true;
         } else if (const auto* пока = std::get_if<Оператор::ЦиклПока>(&вид)) {

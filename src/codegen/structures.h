@@ -81,8 +81,9 @@ llvm::Value* ячейка_возвращаемой(const Кодогенерат�
 ИтогКода отпустить_структуры_области(Кодогенератор& кг, const Область& область, llvm::Value* кроме);
 ИтогКода отпустить_контракты_области(Кодогенератор& кг, const Область& область, llvm::Value* кроме);
 
-// Parameters (and `это`) are borrowed from the caller; one the body assigns to is retained at entry
-// and released like a local, so the assignment releases only what the function owns.
+// Parameters (and `это`) are borrowed from the caller; one the body assigns to (or, for an array,
+// whose elements it replaces) is retained at entry and released like a local, so the assignment
+// releases only what the function owns.
 ИтогКода взять_параметры_во_владение(Кодогенератор& кг, const ОбъявлениеФункции& объявление, bool метод);
 
 }  // namespace плома
