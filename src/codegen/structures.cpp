@@ -148,7 +148,8 @@ template <class Действие>
                                                "адрес_поля_для_рекурсивного_отпускания");
         if (const auto* вложенная = поле.тип.как<Тип::Структура>()) {
             llvm::Value* значение = п.CreateLoad(п.getPtrTy(), адрес, "значение_поля_для_рекурсивного_отпускания");
-            if (ИтогКода итог = отпустить_объект(кг, п, значение, вложенная->имя); !итог) return неудача(std::move(итог).ошибка());
+            if (ИтогКода итог = отпустить_объект(кг, п, значение, вложенная->имя); !итог)
+                return неудача(std::move(итог).ошибка());
         } else if (ИтогКода итог = счёт_по_адресу(кг, п, адрес, поле.тип, false); !итог) {
             return неудача(std::move(итог).ошибка());
         }
@@ -168,8 +169,8 @@ template <class Действие>
         п.CreateCall(*free, {п.CreateLoad(п.getPtrTy(), адрес, "значение_текстового_поля_для_освобождения")});
     }
     // The memory stays while weak references remain: `.жива()` reads the strong count through them.
-    llvm::Value* слабый = п.CreateLoad(п.getInt64Ty(), п.CreateStructGEP(тип_счётчиков(к), объект, 1, "адрес_слабого_счётчика_при_free"),
-                                       "слабый_счётчик_при_free");
+    llvm::Value* адрес_слабого = п.CreateStructGEP(тип_счётчиков(к), объект, 1, "адрес_слабого_счётчика_при_free");
+    llvm::Value* слабый = п.CreateLoad(п.getInt64Ty(), адрес_слабого, "слабый_счётчик_при_free");
     llvm::BasicBlock* освободить = llvm::BasicBlock::Create(к, "arc_реальный_free", функция);
     llvm::BasicBlock* отложить = llvm::BasicBlock::Create(к, "arc_отложить_free", функция);
     п.CreateCondBr(п.CreateICmpEQ(слабый, п.getInt64(0), "нет_слабых_ссылок"), освободить, отложить);
@@ -272,8 +273,8 @@ void удержать_слабую(llvm::IRBuilder<>& п, llvm::Value* объе�
     llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, "текущий_слабый_счётчик_release");
     llvm::Value* новый = п.CreateSub(текущий, п.getInt64(1), "новый_слабый_счётчик_release");
     п.CreateStore(новый, адрес);
-    llvm::Value* сильный = п.CreateLoad(п.getInt64Ty(), п.CreateStructGEP(счётчики, объект, 0, "адрес_сильного_счётчика_при_weak_release"),
-                                        "сильный_счётчик_при_weak_release");
+    llvm::Value* адрес_сильного = п.CreateStructGEP(счётчики, объект, 0, "адрес_сильного_счётчика_при_weak_release");
+    llvm::Value* сильный = п.CreateLoad(п.getInt64Ty(), адрес_сильного, "сильный_счётчик_при_weak_release");
     llvm::Value* пора = п.CreateAnd(п.CreateICmpEQ(новый, п.getInt64(0), "нет_слабых_при_release"),
                                     п.CreateICmpEQ(сильный, п.getInt64(0), "нет_сильных_при_weak_release"),
                                     "пора_освободить_отложенный");

@@ -120,8 +120,9 @@ TEST(ОсвобождениеКонтракта, ТаблицаКонтракт�
 структура Б : Метка {}
 функция главная() {}
 )");
-    EXPECT_NE(модуль.find("@" + в_ir("vtable__А__Метка") + " = constant [1 x ptr] zeroinitializer"), std::string::npos) << модуль;
-    EXPECT_NE(модуль.find("@" + в_ir("vtable__Б__Метка") + " = constant [1 x ptr] zeroinitializer"), std::string::npos);
+    for (const char* таблица : {"vtable__А__Метка", "vtable__Б__Метка"})
+        EXPECT_NE(модуль.find("@" + в_ir(таблица) + " = constant [1 x ptr] zeroinitializer"), std::string::npos)
+            << модуль;
 }
 
 TEST(ОсвобождениеОбъекта, ВложенныеСтруктурыЗавершаютсяВызовом) {
