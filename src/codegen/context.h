@@ -96,6 +96,9 @@ struct ЗаписьПеременной {
     bool неизменно = false;
     // Texts and results: the i1 slot saying whether the variable owns the text(s) it holds.
     llvm::Value* флаг_владения = nullptr;
+    // Values holding counted references (structures, contracts, arrays of them): their semantic
+    // type, which says how they are retained and released. Absent for other values.
+    std::optional<Тип> тип = std::nullopt;
 };
 
 // Variables an open scope releases when it closes, and the outer records it hides.
@@ -106,6 +109,13 @@ struct Область {
     std::vector<Переменная> контракты;
     // Names declared in this scope with what they meant before (none: they were unknown).
     std::vector<std::pair<std::string, std::optional<ЗаписьПеременной>>> скрытые;
+};
+
+// A counted value a statement made (+1) and so far only uses: released when the statement ends,
+// unless a place that owns values takes it over first.
+struct ВременноеЗначение {
+    llvm::Value* значение = nullptr;
+    Тип тип;
 };
 
 struct КадрЦикла {
@@ -131,11 +141,19 @@ struct СостояниеФункции {
     // Texts owned by values in use while the rest of an expression is generated; a failing '?'
     // frees them.
     std::vector<llvm::Value*> временные_тексты;
+    std::vector<ВременноеЗначение> временные;
 };
 
 struct ОписаниеСтруктуры {
     llvm::StructType* тип = nullptr;
     std::vector<std::string> поля;  // in declaration order; field i is at position i + 2
+};
+
+// What a generated function or method takes and gives, by its emitted name: call sites convert
+// arguments and count results by the callee's own types.
+struct СигнатураВыхода {
+    std::vector<Тип> параметры;
+    std::optional<Тип> возврат;
 };
 
 struct Кодогенератор {
@@ -158,6 +176,10 @@ struct Кодогенератор {
     Таблица<std::string, std::vector<СигнатураМетодаКонтракта>> методы_контрактов;
     Таблица<std::string, llvm::StructType*> типы_списков;
     Таблица<std::string, llvm::StructType*> типы_словарей;
+    Таблица<std::string, СигнатураВыхода> сигнатуры_функций;
+    // Per structure, the function that finishes an object whose strong count reached zero; made on
+    // first use, after every function of the program is declared.
+    Таблица<std::string, llvm::Function*> функции_освобождения;
 
     // The analyser's tables, handed over by the driver.
     Таблица<std::string, std::vector<ТипПоля>> поля_структур;

@@ -13,6 +13,10 @@ namespace плома {
 ИтогЗначения сгенерировать_литерал_массива(Кодогенератор& кг, const Выражение::МассивЛит& литерал,
                                            llvm::Type* тип_элемента = nullptr);
 
+// The function a plain call of `имя` reaches: the program's own, the one module's that declares it,
+// or an external function by its link name.
+llvm::Function* найти_функцию(const Кодогенератор& кг, const std::string& имя);
+
 // Calls of built-ins, casts, constructors and functions of the program, modules and C.
 ИтогЗначения сгенерировать_вызов(Кодогенератор& кг, const Выражение::ВызовФункции& вызов);
 

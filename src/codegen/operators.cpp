@@ -3,6 +3,7 @@
 // of trapping; shift counts are taken modulo the width, as the hardware does.
 #include "codegen/operators.h"
 
+#include "codegen/contracts.h"
 #include "codegen/expressions.h"
 #include "codegen/runtime.h"
 #include "codegen/texts.h"
@@ -130,6 +131,8 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
 }
 
 ИтогЗначения сгенерировать_бинарное(Кодогенератор& кг, const Выражение::Бинарное& бинарное) {
+    const auto вид = static_cast<ВидТипа>(бинарное.левое->вид_типа);
+    if (вид == ВидТипа::Структура || вид == ВидТипа::Контракт) return сравнить_объекты(кг, бинарное);
     ИтогЗначения левое = сгенерировать_выражение(кг, *бинарное.левое);
     if (!левое) return левое;
     // A fresh left text is in use while the right operand is generated.

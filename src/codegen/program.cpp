@@ -26,6 +26,9 @@ bool обобщённая(const ОбъявлениеФункции& ф) { return
         if (!ячейка) return неудача(std::move(ячейка).ошибка());
         ячейки.push_back(*ячейка);
     }
+    // A table of no slots would take no space, and two of them could share an address; the
+    // table's address is what tells structures apart when a contract value is released.
+    if (ячейки.empty()) ячейки.push_back(llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(кг.контекст)));
     auto* тип = llvm::ArrayType::get(llvm::PointerType::getUnqual(кг.контекст), ячейки.size());
     auto* таблица = new llvm::GlobalVariable(*кг.модуль, тип, true, llvm::GlobalValue::ExternalLinkage,
                                             llvm::ConstantArray::get(тип, ячейки),
