@@ -27,6 +27,8 @@ using ВызовМетода = Выражение::ВызовМетода;
                                                                 llvm::FunctionType* тип, unsigned первый) {
     std::vector<llvm::Value*> значения;
     значения.reserve(аргументы.size());
+    // Fresh texts among the arguments made so far are freed if a later one leaves early through '?'.
+    std::size_t отмечено = 0;
     for (std::size_t i = 0; i < аргументы.size(); ++i) {
         const Тип* параметр = параметры && i < параметры->size() ? &(*параметры)[i] : nullptr;
         const std::size_t номер = i + первый;
@@ -39,6 +41,7 @@ using ВызовМетода = Выражение::ВызовМетода;
             значение = сгенерировать_выражение(кг, аргументы[i]);
         }
         if (!значение) return неудача(std::move(значение).ошибка());
+        отмечено += отметить_временное(кг, аргументы[i], *значение);
         // A structure passed as a contract value is kept by its object.
         llvm::Value* объект = *значение;
         if (объект->getType()->isStructTy())
@@ -47,6 +50,7 @@ using ВызовМетода = Выражение::ВызовМетода;
         if (ИтогКода итог = закрепить_для_вызова(кг, аргументы[i], объект); !итог) return неудача(std::move(итог).ошибка());
         значения.push_back(*значение);
     }
+    снять_временные(кг, отмечено);
     return значения;
 }
 

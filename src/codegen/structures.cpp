@@ -373,12 +373,11 @@ void запомнить_временное(Кодогенератор& кг, llv
     return значение;
 }
 
+// A fresh text is stored as it is; any other is copied, so the field owns what it holds.
 ИтогЗначения текст_для_поля(Кодогенератор& кг, const Выражение& выражение) {
     ИтогЗначения текст = сгенерировать_выражение(кг, выражение);
     if (!текст) return текст;
-    auto strdup = функция_среды(кг, "strdup");
-    if (!strdup) return неудача(std::move(strdup).ошибка());
-    return static_cast<llvm::Value*>(кг.построитель.CreateCall(*strdup, {*текст}, "копия_текстового_поля"));
+    return передать_владение_текстом(кг, выражение, *текст);
 }
 
 ИтогЗначения сгенерировать_конструктор_структуры(Кодогенератор& кг, const std::string& структура,
