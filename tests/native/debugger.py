@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 # Methods are generated once structure constructors and method calls are; then this turns on.
-МЕТОДЫ = False
+МЕТОДЫ = True
 
 СЛУЧАИ = [
     {
