@@ -14,7 +14,7 @@ import subprocess
 import sys
 import tempfile
 
-# Methods are generated once structure constructors and method calls are; then this turns on.
+# The method case needs structures; it stays switchable for builds without them.
 МЕТОДЫ = True
 
 СЛУЧАИ = [
