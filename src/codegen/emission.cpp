@@ -1,6 +1,8 @@
 // Output of the finished module.
 #include "codegen/emission.h"
 
+#include "codegen/debug_info.h"
+
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/LLVMContext.h>
@@ -51,12 +53,14 @@ namespace {
 
 ИтогКода записать_объектный_файл(Кодогенератор& кг, const ЦельСборки& цель, const std::string& путь) {
     if (!цель.машина) return неудача(цель.отказ.value_or("не удалось создать TargetMachine"));
+    завершить_отладку(кг);
     return выпустить_объект(*кг.модуль, *цель.машина, путь);
 }
 
 ИтогВывода записать_ir_и_объектный_файл(Кодогенератор& кг, const ЦельСборки& цель, const std::string& путь_ir,
                                         const std::string& путь_объекта) {
     if (!цель.машина) return {записать_текст_ir(кг, путь_ir), записать_объектный_файл(кг, цель, путь_объекта)};
+    завершить_отладку(кг);
     // An LLVM context belongs to one thread: the copy travels as bitcode into a context of its own.
     llvm::SmallVector<char, 0> биткод;
     {

@@ -15,7 +15,7 @@ namespace плома {
 ИтогКода записать_текст_ir(const Кодогенератор& кг, const std::string& путь);
 
 // The object file through the target machine chosen before generation; a refused triple reports
-// its message here.
+// its message here. Debug information is finalised first, unless that was done already.
 ИтогКода записать_объектный_файл(Кодогенератор& кг, const ЦельСборки& цель, const std::string& путь);
 
 // Both files of a build. The object file is made from a copy of the module in a context of its own,
