@@ -3,6 +3,7 @@
 // of trapping; shift counts are taken modulo the width, as the hardware does.
 #include "codegen/operators.h"
 
+#include "codegen/contracts.h"
 #include "codegen/expressions.h"
 #include "codegen/runtime.h"
 #include "codegen/texts.h"
@@ -130,6 +131,8 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
 }
 
 ИтогЗначения сгенерировать_бинарное(Кодогенератор& кг, const Выражение::Бинарное& бинарное) {
+    const auto вид = static_cast<ВидТипа>(бинарное.левое->вид_типа);
+    if (вид == ВидТипа::Структура || вид == ВидТипа::Контракт) return сравнить_объекты(кг, бинарное);
     ИтогЗначения левое = сгенерировать_выражение(кг, *бинарное.левое);
     if (!левое) return левое;
     // A fresh left text is in use while the right operand is generated.
@@ -154,7 +157,9 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
         return неудача(сообщение("внутренняя ошибка: операнды оператора {} разных или нечисловых типов — семантика должна "
                                  "была отклонить это раньше",
                                  {отладочный_текст(бинарное.оператор)}));
-    const bool беззнаковые = беззнаковое(*бинарное.левое) || беззнаковое(*бинарное.правое);
+    // верно orders like its value, нет before да: one bit compared without a sign.
+    const bool беззнаковые =
+        беззнаковое(*бинарное.левое) || беззнаковое(*бинарное.правое) || тип_л->isIntegerTy(1);
     return целая_операция(кг, *левое, бинарное.оператор, *правое, беззнаковые);
 }
 

@@ -23,5 +23,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
 // An i64 index of a list (or of a dictionary's entries) against its i64 size.
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
+// A new object's memory: malloc gave null.
+ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
 
 }  // namespace плома
