@@ -35,12 +35,15 @@ struct ОписаниеСписка {
     std::string имя_типа_элемента;
     std::optional<std::string> структура_элемента;
     std::optional<std::string> контракт_элемента;
+    Тип элемент;
 };
 struct ОписаниеСловаря {
     llvm::Type* тип_ключа = nullptr;
     llvm::Type* тип_значения = nullptr;
     std::string имя_пары;
     std::optional<std::string> структура_значения;
+    Тип ключ;
+    Тип значение;
 };
 
 // How a variable's value is stored, and so how it is retained, copied and released.

@@ -5,6 +5,7 @@
 #include "codegen/fields.h"
 
 #include "codegen/casts.h"
+#include "codegen/builtins/containers.h"
 #include "codegen/expressions.h"
 #include "codegen/structures.h"
 #include "codegen/types.h"
@@ -81,7 +82,7 @@ std::optional<Тип> тип_вызова_метода(const Кодогенер�
         return std::nullopt;
     }
     if (const auto* структура = получатель->как<Тип::Структура>()) return возврат_функции(кг, структура->имя + "__" + метод);
-    return std::nullopt;
+    return тип_метода_контейнера(*получатель, метод);
 }
 
 llvm::StructType* тип_структуры(const Кодогенератор& кг, const std::string& имя) {
@@ -159,7 +160,7 @@ std::optional<Тип> тип_записи(const ЗаписьПеременной
     if (const auto* контракт = запись.вид.как<ВидХранения::Контракт>()) return типы::контракт(контракт->имя);
     if (const auto* массив = запись.вид.как<ВидХранения::Массив>(); массив && массив->структура_элемента)
         return типы::массив(типы::структура(*массив->структура_элемента), массив->размер);
-    return std::nullopt;
+    return тип_контейнера_записи(запись.вид);
 }
 
 std::optional<Тип> статический_тип(const Кодогенератор& кг, const Выражение& выражение) {

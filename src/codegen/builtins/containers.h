@@ -29,6 +29,12 @@ namespace плома {
 Итог<ОписаниеСписка, std::string> описание_списка(Кодогенератор& кг, const Тип& элемент);
 Итог<ОписаниеСловаря, std::string> описание_словаря(Кодогенератор& кг, const Тип& ключ, const Тип& значение);
 
+// Semantic types code generation works out without emitting code: what a container method gives
+// (the element of получить, an entry's key or value, a result, a size), and the container type a
+// variable's storage kind holds (a list, a dictionary, a result of one). None for anything else.
+std::optional<Тип> тип_метода_контейнера(const Тип& получатель, std::string_view метод);
+std::optional<Тип> тип_контейнера_записи(const ВидХранения& вид);
+
 // One numbered field of a list or dictionary header.
 ИтогКода записать_поле_списка(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель, unsigned номер,
                               llvm::Value* значение);
@@ -44,6 +50,11 @@ namespace плома {
                                         std::string_view метод, const std::vector<Выражение>& аргументы);
 ИтогЗначения сгенерировать_метод_словаря(Кодогенератор& кг, llvm::Value* заголовок, const ОписаниеСловаря& описание,
                                          std::string_view метод, const std::vector<Выражение>& аргументы);
+
+// Element `индекс` (an i64, checked against the size) for the loop variable of `для каждого`: a
+// structure or contract element retained for the pass, not left to the statement's temporaries.
+ИтогЗначения элемент_списка_для_цикла(Кодогенератор& кг, llvm::Value* заголовок, const ОписаниеСписка& описание,
+                                      llvm::Value* индекс);
 
 // A method call whose receiver is a container: a variable of a container type, or the payload of a
 // result of one. None for every other receiver, which method-call generation handles itself.
