@@ -39,12 +39,14 @@
 #include <utility>
 #include <vector>
 
+#include "process.h"
 #include "program_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace плома;
+using namespace плома::замеры;
 
 // One group of the Плома program; «н» is its number, «п» the previous group's, «к», «в» and «о»
 // constants that differ between groups.
@@ -261,58 +263,6 @@ struct Программа {
     return п;
 }
 
-bool записать(const fs::path& путь, const std::string& текст) {
-    std::ofstream файл(путь, std::ios::binary);
-    файл << текст;
-    return static_cast<bool>(файл.flush());
-}
-
-std::string прочитать(const fs::path& путь) {
-    std::ifstream файл(путь, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(файл), std::istreambuf_iterator<char>());
-}
-
-struct Исход {
-    bool удался = false;  // started and ended with exit code 0
-    std::string что_случилось;  // otherwise: how it ended
-    double секунд = 0;
-};
-
-// Runs a command in `папка` with its output streams into the given files; the wall time counts from
-// the start of the child to the end of the wait.
-Исход выполнить(const std::vector<std::string>& команда, const fs::path& папка, const fs::path& вывод,
-                const fs::path& ошибки) {
-    std::vector<char*> аргументы;
-    for (const std::string& аргумент : команда) аргументы.push_back(const_cast<char*>(аргумент.c_str()));
-    аргументы.push_back(nullptr);
-    Исход исход;
-    const auto начало = std::chrono::steady_clock::now();
-    const pid_t потомок = fork();
-    if (потомок < 0) {
-        исход.что_случилось = std::string("fork: ") + std::strerror(errno);
-        return исход;
-    }
-    if (потомок == 0) {
-        const int в = open(вывод.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int о = open(ошибки.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (в < 0 || о < 0 || dup2(в, 1) < 0 || dup2(о, 2) < 0 || chdir(папка.c_str()) != 0) _exit(126);
-        execvp(аргументы[0], аргументы.data());
-        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
-        _exit(127);
-    }
-    int состояние = 0;
-    while (waitpid(потомок, &состояние, 0) < 0 && errno == EINTR) {
-    }
-    исход.секунд = std::chrono::duration<double>(std::chrono::steady_clock::now() - начало).count();
-    if (WIFEXITED(состояние)) {
-        исход.удался = WEXITSTATUS(состояние) == 0;
-        исход.что_случилось = "код выхода " + std::to_string(WEXITSTATUS(состояние));
-    } else if (WIFSIGNALED(состояние)) {
-        исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
-    }
-    return исход;
-}
-
 struct Компилятор {
     const char* название;
     std::vector<std::string> команда;  // run in the size's folder
@@ -335,19 +285,11 @@ void напечатать_сбой(const char* название, const Разм�
     for (int i = 0; i < 20 && std::getline(сообщения, строка); ++i) std::printf("    %s\n", строка.c_str());
 }
 
-// The name padded to a column width in characters (printf pads bytes).
-std::string столбец(std::string_view название) {
-    constexpr std::size_t ширина = 34;
-    const std::size_t символов = static_cast<std::size_t>(
-        std::count_if(название.begin(), название.end(), [](char б) { return (static_cast<unsigned char>(б) & 0xC0) != 0x80; }));
-    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
-}
-
 // Runs both executables once and compares what they print and how they end.
 void сверить(const Размер& размер) {
     const fs::path& п = размер.папка;
-    const Исход плома = выполнить({"./программа"}, п, п / "вывод_пломы.txt", п / "ошибки_пломы.txt");
-    const Исход си = выполнить({"./программа_си"}, п, п / "вывод_c.txt", п / "ошибки_c.txt");
+    const Исход плома = выполнить({"./программа"}, п, {}, п / "вывод_пломы.txt", п / "ошибки_пломы.txt");
+    const Исход си = выполнить({"./программа_си"}, п, {}, п / "вывод_c.txt", п / "ошибки_c.txt");
     const std::string вывод_пломы = прочитать(п / "вывод_пломы.txt"), вывод_c = прочитать(п / "вывод_c.txt");
     if (плома.удался && си.удался && вывод_пломы == вывод_c) {
         std::string первая = вывод_c.substr(0, вывод_c.find('\n'));
@@ -357,14 +299,6 @@ void сверить(const Размер& размер) {
     std::printf("ПРЕДУПРЕЖДЕНИЕ: сверка на %zu строк: программы разошлись\n", размер.описание.строк_плома);
     std::printf("  Плома (%s):\n%s", плома.что_случилось.c_str(), вывод_пломы.c_str());
     std::printf("  C (%s):\n%s", си.что_случилось.c_str(), вывод_c.c_str());
-}
-
-// `запустить` beside the benchmark: <build>/bench/ploma_bench_build → <build>/bin/запустить.
-std::optional<fs::path> запустить_по_умолчанию() {
-    std::error_code ошибка;
-    const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
-    if (ошибка) return std::nullopt;
-    return себя.parent_path().parent_path() / "bin" / "запустить";
 }
 
 }  // namespace
@@ -437,7 +371,7 @@ int main(int argc, char** argv) {
             for (int к = 0; к < 2; ++к) {
                 if (размер.сломан[к]) continue;
                 const fs::path вывод = размер.папка / "вывод_сборки.txt", ошибки = размер.папка / "ошибки_сборки.txt";
-                const Исход исход = выполнить(компиляторы[к].команда, размер.папка, вывод, ошибки);
+                const Исход исход = выполнить(компиляторы[к].команда, размер.папка, {}, вывод, ошибки);
                 if (!исход.удался) {
                     напечатать_сбой(компиляторы[к].название, размер, исход, вывод, ошибки);
                     размер.сломан[к] = true;
@@ -453,14 +387,14 @@ int main(int argc, char** argv) {
         std::printf("%zu строк (лучшее из %d):\n", размер.описание.строк_плома, повторов);
         for (int к = 0; к < 2; ++к) {
             if (размер.сломан[к]) {
-                std::printf("  %s        —\n", столбец(компиляторы[к].название).c_str());
+                std::printf("  %s        —\n", столбец(компиляторы[к].название, 34).c_str());
                 всё_собрано = false;
             } else {
-                std::printf("  %s %8.3f с\n", столбец(компиляторы[к].название).c_str(), размер.лучшее[к]);
+                std::printf("  %s %8.3f с\n", столбец(компиляторы[к].название, 34).c_str(), размер.лучшее[к]);
             }
         }
         if (!размер.сломан[0] && !размер.сломан[1]) {
-            std::printf("  %s %8.2f\n", столбец("Плома / clang").c_str(), размер.лучшее[0] / размер.лучшее[1]);
+            std::printf("  %s %8.2f\n", столбец("Плома / clang", 34).c_str(), размер.лучшее[0] / размер.лучшее[1]);
         }
     }
     const Размер& малый = размеры[0];
@@ -469,7 +403,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(большой.описание.строк_плома) / малый.описание.строк_плома);
     for (int к = 0; к < 2; ++к) {
         if (малый.сломан[к] || большой.сломан[к]) continue;
-        std::printf("  %s %8.2f\n", столбец(компиляторы[к].название).c_str(), большой.лучшее[к] / малый.лучшее[к]);
+        std::printf("  %s %8.2f\n", столбец(компиляторы[к].название, 34).c_str(), большой.лучшее[к] / малый.лучшее[к]);
     }
     if (сверять) {
         for (const Размер& размер : размеры) {

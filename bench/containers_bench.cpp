@@ -32,12 +32,14 @@
 #include <system_error>
 #include <vector>
 
+#include "process.h"
 #include "program_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace плома;
+using namespace плома::замеры;
 
 constexpr std::string_view списки_плома = R"(// Список: добавление, чтение по индексу, очередь, удаление с конца.
 функция главная() {
@@ -306,60 +308,6 @@ std::string создать_текст(std::size_t слов, std::size_t разл
     return текст;
 }
 
-bool записать(const fs::path& путь, std::string_view текст) {
-    std::ofstream файл(путь, std::ios::binary);
-    файл << текст;
-    return static_cast<bool>(файл.flush());
-}
-
-std::string прочитать(const fs::path& путь) {
-    std::ifstream файл(путь, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(файл), std::istreambuf_iterator<char>());
-}
-
-struct Исход {
-    bool удался = false;
-    std::string что_случилось;
-    double секунд = 0;
-};
-
-// Runs a command in `папка` with standard input from `ввод` (or /dev/null) and its output streams
-// into files; wall time from the start of the child to the end of the wait.
-Исход выполнить(const std::vector<std::string>& команда, const fs::path& папка, const fs::path& ввод,
-                const fs::path& вывод, const fs::path& ошибки) {
-    std::vector<char*> аргументы;
-    for (const std::string& аргумент : команда) аргументы.push_back(const_cast<char*>(аргумент.c_str()));
-    аргументы.push_back(nullptr);
-    Исход исход;
-    const auto начало = std::chrono::steady_clock::now();
-    const pid_t потомок = fork();
-    if (потомок < 0) {
-        исход.что_случилось = std::string("fork: ") + std::strerror(errno);
-        return исход;
-    }
-    if (потомок == 0) {
-        const int и = open(ввод.empty() ? "/dev/null" : ввод.c_str(), O_RDONLY);
-        const int в = open(вывод.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int о = open(ошибки.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (и < 0 || в < 0 || о < 0 || dup2(и, 0) < 0 || dup2(в, 1) < 0 || dup2(о, 2) < 0 || chdir(папка.c_str()) != 0)
-            _exit(126);
-        execvp(аргументы[0], аргументы.data());
-        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
-        _exit(127);
-    }
-    int состояние = 0;
-    while (waitpid(потомок, &состояние, 0) < 0 && errno == EINTR) {
-    }
-    исход.секунд = std::chrono::duration<double>(std::chrono::steady_clock::now() - начало).count();
-    if (WIFEXITED(состояние)) {
-        исход.удался = WEXITSTATUS(состояние) == 0;
-        исход.что_случилось = "код выхода " + std::to_string(WEXITSTATUS(состояние));
-    } else if (WIFSIGNALED(состояние)) {
-        исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
-    }
-    return исход;
-}
-
 // One measured pair: a Плома program and its C twin in a folder of their own.
 struct Замер {
     std::string название;
@@ -392,20 +340,6 @@ bool собрать(Замер& замер, const fs::path& запустить) 
         return false;
     }
     return true;
-}
-
-std::string столбец(std::string_view название) {
-    constexpr std::size_t ширина = 40;
-    const std::size_t символов = static_cast<std::size_t>(std::count_if(
-        название.begin(), название.end(), [](char б) { return (static_cast<unsigned char>(б) & 0xC0) != 0x80; }));
-    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
-}
-
-std::optional<fs::path> запустить_по_умолчанию() {
-    std::error_code ошибка;
-    const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
-    if (ошибка) return std::nullopt;
-    return себя.parent_path().parent_path() / "bin" / "запустить";
 }
 
 }  // namespace
@@ -493,10 +427,10 @@ int main(int argc, char** argv) {
     std::printf("лучшее из %zu (Плома | clang -O0 | отношение):\n", повторов);
     for (Замер& замер : замеры) {
         if (замер.сломан) {
-            std::printf("  %s —\n", столбец(замер.название).c_str());
+            std::printf("  %s —\n", столбец(замер.название, 40).c_str());
             continue;
         }
-        std::printf("  %s %7.3f с | %7.3f с | %5.2f\n", столбец(замер.название).c_str(), замер.лучшее[0],
+        std::printf("  %s %7.3f с | %7.3f с | %5.2f\n", столбец(замер.название, 40).c_str(), замер.лучшее[0],
                     замер.лучшее[1], замер.лучшее[0] / замер.лучшее[1]);
         if (замер.вывод[0] != замер.вывод[1]) {
             std::printf("  ПРЕДУПРЕЖДЕНИЕ: выводы разошлись:\n  Плома: %s  C: %s", замер.вывод[0].c_str(),

@@ -1,6 +1,7 @@
-// Interpolated texts. The accumulator starts as the empty constant; each piece (a constant, a number
-// or truth value made text, or a text) is concatenated onto it, and what is no longer needed is
-// freed at once, so an interpolation holds at most the accumulator and one piece.
+// Interpolated texts. The pieces (constants, numbers and truth values made text, texts) are
+// generated left to right, then copied into one buffer of their summed length: one allocation per
+// interpolation. Numbers are formatted into stack buffers of their own; a fresh text piece is freed
+// once copied.
 #include "codegen/interpolation.h"
 
 #include "codegen/expressions.h"
@@ -18,20 +19,20 @@ struct Кусок {
     bool свой = false;  // a buffer of this interpolation, freed once concatenated
 };
 
-// A number formatted into a new buffer of `размер` bytes.
+// A number formatted into a stack buffer of `размер` bytes, one per place in the program: its text is
+// copied out before the same interpolation can run again.
 ИтогЗначения формат_в_буфер(Кодогенератор& кг, llvm::Value* значение, std::uint64_t размер, std::string_view формат,
                             const char* имя_буфера, const char* имя_вызова) {
-    auto malloc = функция_среды(кг, "malloc");
-    if (!malloc) return неудача(std::move(malloc).ошибка());
     auto snprintf = функция_среды(кг, "snprintf");
     if (!snprintf) return неудача(std::move(snprintf).ошибка());
     ИтогЗначения строка_формата = создать_текстовую_константу(кг, формат);
     if (!строка_формата) return строка_формата;
     llvm::IRBuilder<>& п = кг.построитель;
-    llvm::Value* длина = llvm::ConstantInt::get(кг.тип_размера, размер);
-    llvm::Value* буфер = п.CreateCall(*malloc, {длина}, имя_буфера);
-    п.CreateCall(*snprintf, {буфер, длина, *строка_формата, значение}, имя_вызова);
-    return буфер;
+    auto буфер = создать_alloca_во_входе(кг, llvm::ArrayType::get(п.getInt8Ty(), размер), имя_буфера);
+    if (!буфер) return неудача(std::move(буфер).ошибка());
+    п.CreateCall(*snprintf, {*буфер, llvm::ConstantInt::get(кг.тип_размера, размер), *строка_формата, значение},
+                 имя_вызова);
+    return *буфер;
 }
 
 Итог<Кусок, std::string> кусок_выражения(Кодогенератор& кг, const Выражение& выражение) {
@@ -55,7 +56,7 @@ struct Кусок {
         ИтогЗначения буфер = формат_в_буфер(кг, широкое, 32, без_знака && тип->isIntegerTy(64) ? "%llu" : "%lld",
                                             "интерполяция_текст_буфер_целого", "интерполяция_snprintf_целое");
         if (!буфер) return неудача(std::move(буфер).ошибка());
-        return Кусок{*буфер, true};
+        return Кусок{*буфер, false};
     }
     if (тип->isFloatingPointTy()) {
         llvm::Value* двойное = *значение;
@@ -63,7 +64,7 @@ struct Кусок {
         ИтогЗначения буфер =
             формат_в_буфер(кг, двойное, 64, "%f", "интерполяция_текст_буфер_дробного", "интерполяция_snprintf_дробное");
         if (!буфер) return неудача(std::move(буфер).ошибка());
-        return Кусок{*буфер, true};
+        return Кусок{*буфер, false};
     }
     if (тип->isPointerTy()) return Кусок{*значение, даёт_новый_текст(кг, выражение)};
     std::string название;
@@ -78,34 +79,51 @@ struct Кусок {
 }  // namespace
 
 ИтогЗначения сгенерировать_интерполяцию(Кодогенератор& кг, const Выражение::ИнтерполированныйТекст& текст) {
-    ИтогЗначения пусто = создать_текстовую_константу(кг, "");
-    if (!пусто) return пусто;
-    llvm::Value* накопленное = *пусто;
-    bool накопленное_своё = false;
+    auto strlen = функция_среды(кг, "strlen");
+    if (!strlen) return неудача(std::move(strlen).ошибка());
+    auto malloc = функция_среды(кг, "malloc");
+    if (!malloc) return неудача(std::move(malloc).ошибка());
+    auto memcpy = функция_среды(кг, "memcpy");
+    if (!memcpy) return неудача(std::move(memcpy).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    std::vector<Кусок> куски;
+    std::vector<llvm::Value*> длины;
+    std::size_t своих = 0;
     for (const ЧастьИнтерполяции& часть : текст.части) {
-        Кусок кусок;
         if (const auto* постоянная = std::get_if<ЧастьИнтерполяции::Текст>(&часть.вид)) {
             ИтогЗначения значение = создать_текстовую_константу(кг, постоянная->текст);
             if (!значение) return значение;
-            кусок.текст = *значение;
-        } else {
-            // The accumulator is in use while the piece is generated: a failing '?' there frees it.
-            if (накопленное_своё) кг.функция.временные_тексты.push_back(накопленное);
-            auto итог = кусок_выражения(кг, *std::get<ЧастьИнтерполяции::Выражение>(часть.вид).выражение);
-            if (накопленное_своё) снять_временные(кг, 1);
-            if (!итог) return неудача(std::move(итог).ошибка());
-            кусок = *итог;
+            куски.push_back(Кусок{*значение, false});
+            длины.push_back(llvm::ConstantInt::get(кг.тип_размера, постоянная->текст.size()));
+            continue;
         }
-        ИтогЗначения склеенное = сгенерировать_текстовую_операцию(кг, накопленное, БинарныйОператор::Плюс, кусок.текст);
-        if (!склеенное) return склеенное;
-        if (накопленное_своё)
-            if (ИтогКода итог = освободить_текст(кг, накопленное); !итог) return неудача(std::move(итог).ошибка());
+        // The fresh pieces before it are held while a piece is generated: a failing '?' there frees them.
+        auto итог = кусок_выражения(кг, *std::get<ЧастьИнтерполяции::Выражение>(часть.вид).выражение);
+        if (!итог) {
+            снять_временные(кг, своих);
+            return неудача(std::move(итог).ошибка());
+        }
+        куски.push_back(*итог);
+        длины.push_back(п.CreateCall(*strlen, {итог->текст}, "длина_куска"));
+        if (итог->свой) {
+            кг.функция.временные_тексты.push_back(итог->текст);
+            ++своих;
+        }
+    }
+    снять_временные(кг, своих);
+    llvm::Value* размер = llvm::ConstantInt::get(кг.тип_размера, 1);
+    for (llvm::Value* длина : длины) размер = п.CreateAdd(размер, длина, "размер_интерполяции");
+    llvm::Value* буфер = п.CreateCall(*malloc, {размер}, "интерполяция");
+    llvm::Value* адрес = буфер;
+    for (std::size_t i = 0; i < куски.size(); ++i) {
+        п.CreateCall(*memcpy, {адрес, куски[i].текст, длины[i]});
+        адрес = п.CreateGEP(п.getInt8Ty(), адрес, длины[i], "после_куска");
+    }
+    п.CreateStore(п.getInt8(0), адрес);
+    for (const Кусок& кусок : куски)
         if (кусок.свой)
             if (ИтогКода итог = освободить_текст(кг, кусок.текст); !итог) return неудача(std::move(итог).ошибка());
-        накопленное = *склеенное;
-        накопленное_своё = true;
-    }
-    return накопленное;
+    return буфер;
 }
 
 }  // namespace плома

@@ -20,6 +20,9 @@ using О = БинарныйОператор;
 // up, so INT_MIN / −1 gives INT_MIN and INT_MIN % −1 gives 0.
 llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value* делимое, llvm::Value* делитель, bool остаток) {
     llvm::Type* тип = делитель->getType();
+    // A constant divisor other than −1 (the common `% 1000`) needs no fix-up.
+    if (const auto* постоянный = llvm::dyn_cast<llvm::ConstantInt>(делитель); постоянный && !постоянный->isMinusOne())
+        return остаток ? п.CreateSRem(делимое, делитель, "остаток") : п.CreateSDiv(делимое, делитель, "частное");
     llvm::Value* минус_один = п.CreateICmpEQ(делитель, llvm::ConstantInt::getSigned(тип, -1), "делитель_минус_один");
     llvm::Value* безопасный = п.CreateSelect(минус_один, llvm::ConstantInt::get(тип, 1), делитель);
     if (остаток) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "codegen/functions.h"
+#include "codegen/layout.h"
 #include "codegen/runtime.h"
 #include "semantic/messages.h"
 
@@ -149,8 +150,10 @@ std::string выходное_имя_функции(const Кодогенерат�
         if (!итог) return итог;
     }
 
-    if (параметры.библиотека) return {};
-    return сгенерировать_обёртку_main(кг, программа, параметры.android_so);
+    if (!параметры.библиотека)
+        if (ИтогКода итог = сгенерировать_обёртку_main(кг, программа, параметры.android_so); !итог) return итог;
+    упорядочить_блоки(*кг.модуль);
+    return {};
 }
 
 }  // namespace плома

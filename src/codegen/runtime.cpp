@@ -55,6 +55,9 @@ void определить_функцию_ошибки(Кодогенератор
 // in the block after the check.
 ИтогКода проверить(Кодогенератор& кг, llvm::Value* провал, const char* функция,
                    std::vector<llvm::Value*> значения) {
+    // A check the builder folded away (a divisor that is a non-zero constant) needs no branch.
+    if (const auto* постоянный = llvm::dyn_cast<llvm::ConstantInt>(провал); постоянный && постоянный->isZero())
+        return {};
     auto блок_ошибки = новый_блок(кг, "проверка_ошибка", "проверка");
     if (!блок_ошибки) return неудача(std::move(блок_ошибки).ошибка());
     auto продолжение = новый_блок(кг, "проверка_продолжение", "проверка");

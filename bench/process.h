@@ -1,0 +1,101 @@
+// Child processes and files for the benchmarks that run compilers and generated programs: a command
+// run without a shell, with its streams in files, timed in wall and processor time.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace плома::замеры {
+
+namespace fs = std::filesystem;
+
+inline bool записать(const fs::path& путь, std::string_view текст) {
+    std::ofstream файл(путь, std::ios::binary);
+    файл << текст;
+    return static_cast<bool>(файл.flush());
+}
+
+inline std::string прочитать(const fs::path& путь) {
+    std::ifstream файл(путь, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(файл), std::istreambuf_iterator<char>());
+}
+
+struct Исход {
+    bool удался = false;        // started and ended with exit code 0
+    std::string что_случилось;  // how it ended
+    double секунд = 0;          // wall time
+    double процессора = 0;      // user and system time of the child
+};
+
+// Runs a command in `папка` with standard input from `ввод` (or /dev/null) and its output streams
+// into files; the wall time counts from the start of the child to the end of the wait.
+inline Исход выполнить(const std::vector<std::string>& команда, const fs::path& папка, const fs::path& ввод,
+                       const fs::path& вывод, const fs::path& ошибки) {
+    std::vector<char*> аргументы;
+    for (const std::string& аргумент : команда) аргументы.push_back(const_cast<char*>(аргумент.c_str()));
+    аргументы.push_back(nullptr);
+    Исход исход;
+    const auto начало = std::chrono::steady_clock::now();
+    const pid_t потомок = fork();
+    if (потомок < 0) {
+        исход.что_случилось = std::string("fork: ") + std::strerror(errno);
+        return исход;
+    }
+    if (потомок == 0) {
+        const int и = open(ввод.empty() ? "/dev/null" : ввод.c_str(), O_RDONLY);
+        const int в = open(вывод.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int о = open(ошибки.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (и < 0 || в < 0 || о < 0 || dup2(и, 0) < 0 || dup2(в, 1) < 0 || dup2(о, 2) < 0 || chdir(папка.c_str()) != 0)
+            _exit(126);
+        execvp(аргументы[0], аргументы.data());
+        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
+        _exit(127);
+    }
+    int состояние = 0;
+    rusage ресурсы{};
+    while (wait4(потомок, &состояние, 0, &ресурсы) < 0 && errno == EINTR) {
+    }
+    исход.секунд = std::chrono::duration<double>(std::chrono::steady_clock::now() - начало).count();
+    исход.процессора = static_cast<double>(ресурсы.ru_utime.tv_sec + ресурсы.ru_stime.tv_sec) +
+                       static_cast<double>(ресурсы.ru_utime.tv_usec + ресурсы.ru_stime.tv_usec) / 1e6;
+    if (WIFEXITED(состояние)) {
+        исход.удался = WEXITSTATUS(состояние) == 0;
+        исход.что_случилось = "код выхода " + std::to_string(WEXITSTATUS(состояние));
+    } else if (WIFSIGNALED(состояние)) {
+        исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
+    }
+    return исход;
+}
+
+// The name padded to a column width in characters (printf pads bytes).
+inline std::string столбец(std::string_view название, std::size_t ширина) {
+    const std::size_t символов = static_cast<std::size_t>(std::count_if(
+        название.begin(), название.end(), [](char б) { return (static_cast<unsigned char>(б) & 0xC0) != 0x80; }));
+    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
+}
+
+// `запустить` beside the benchmark: <build>/bench/<benchmark> → <build>/bin/запустить.
+inline std::optional<fs::path> запустить_по_умолчанию() {
+    std::error_code ошибка;
+    const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
+    if (ошибка) return std::nullopt;
+    return себя.parent_path().parent_path() / "bin" / "запустить";
+}
+
+}  // namespace плома::замеры

@@ -1,0 +1,212 @@
+// Run time of generated programs against their C twins built with `clang -O0`, in one run.
+//
+// The programs live in bench/runtime as pairs ИМЯ.код and ИМЯ.c that do the same work statement
+// for statement and print the same checksum: recursion, a sieve over a fixed array, an n-body step
+// in floating point, text building with interpolation, lists and dictionaries, a search tree of
+// structures, calls through a contract, and channel hand-offs between threads. A fixed array
+// literal has no repetition form, so «нули:N» in a .код file stands for N zeros, written here.
+//
+// Each pair is built once (`запустить --только-собрать`, `clang -O0`), then every program is run the
+// given number of times, the pairs and the two programs of a pair taking turns, so that a busy spell
+// of the machine does not fall on one side only. The best processor time (user and system) of each
+// counts, since the machine is shared; the best wall time is shown beside it. Outputs must agree.
+//
+// Usage: ploma_bench_runtime [повторов=3] [--запустить PATH] [--программы ПАПКА] [ИМЯ…]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace плома::замеры;
+
+struct Программа {
+    const char* имя;
+    const char* что;
+    const char* пропуск = nullptr;  // why the pair is not run yet
+};
+
+const Программа программы[] = {
+    {"рекурсия", "рекурсия: фиб(40)"},
+    {"решето", "решето над целое[8192]"},
+    {"тела", "n тел, дробные"},
+    {"тексты", "тексты и интерполяция"},
+    {"контейнеры", "список и словарь"},
+    {"деревья", "дерево поиска из структур"},
+    {"контракты", "вызовы через контракт"},
+    {"каналы", "передачи по каналу", "потоки и каналы ещё не генерируются"},
+};
+
+// «нули:N» → N zeros separated by commas.
+std::string раскрыть_нули(std::string текст) {
+    const std::string_view начало = "«нули:";
+    for (std::size_t где = текст.find(начало); где != std::string::npos; где = текст.find(начало, где)) {
+        const std::size_t конец = текст.find("»", где);
+        if (конец == std::string::npos) break;
+        const std::size_t число = std::strtoull(текст.c_str() + где + начало.size(), nullptr, 10);
+        std::string нули;
+        for (std::size_t i = 0; i < число; ++i) нули += i ? ", 0" : "0";
+        текст.replace(где, конец + std::string_view("»").size() - где, нули);
+        где += нули.size();
+    }
+    return текст;
+}
+
+struct Замер {
+    const Программа* программа = nullptr;
+    fs::path папка;
+    double процессора[2] = {1e300, 1e300};
+    double стены[2] = {1e300, 1e300};
+    std::string вывод[2];
+    bool сломан = false;
+};
+
+void сообщить_о_сбое(const Замер& замер, const char* что, const Исход& исход, const fs::path& ошибки) {
+    std::printf("%s: %s не удалось (%s)\n", замер.программа->имя, что, исход.что_случилось.c_str());
+    std::printf("%s", прочитать(ошибки).substr(0, 2000).c_str());
+}
+
+bool собрать(const Замер& замер, const fs::path& запустить) {
+    const fs::path& п = замер.папка;
+    const Исход плома = выполнить({запустить.string(), "--только-собрать", "программа.код"}, п, {}, п / "сборка.txt",
+                                  п / "ошибки_сборки.txt");
+    if (!плома.удался) {
+        сообщить_о_сбое(замер, "сборка Пломы", плома, п / "ошибки_сборки.txt");
+        return false;
+    }
+    const Исход си = выполнить({"clang", "-O0", "программа.c", "-o", "программа_си", "-lm", "-lpthread"}, п, {},
+                               п / "сборка.txt", п / "ошибки_сборки.txt");
+    if (!си.удался) {
+        сообщить_о_сбое(замер, "сборка C", си, п / "ошибки_сборки.txt");
+        return false;
+    }
+    return true;
+}
+
+std::string загрузка() {
+    std::string строка = прочитать("/proc/loadavg");
+    return строка.substr(0, строка.find(' ', строка.find(' ', строка.find(' ') + 1) + 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int повторов = 3;
+    std::optional<fs::path> запустить;
+    fs::path папка_программ = PLOMA_BENCH_RUNTIME_DIR;
+    std::vector<std::string> выбранные;
+    bool число_задано = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view аргумент = argv[i];
+        if (аргумент == "--запустить" && i + 1 < argc) {
+            запустить = argv[++i];
+        } else if (аргумент == "--программы" && i + 1 < argc) {
+            папка_программ = argv[++i];
+        } else if (!число_задано && !аргумент.empty() && аргумент.find_first_not_of("0123456789") == std::string_view::npos) {
+            повторов = std::max(1, std::atoi(argv[i]));
+            число_задано = true;
+        } else if (!аргумент.starts_with("-")) {
+            выбранные.emplace_back(аргумент);
+        } else {
+            std::fprintf(stderr, "Использование: %s [повторов=3] [--запустить ПУТЬ] [--программы ПАПКА] [ИМЯ…]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (!запустить) запустить = запустить_по_умолчанию();
+    std::error_code ошибка;
+    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
+        std::fprintf(stderr, "не найден запустить; укажи путь: --запустить ПУТЬ\n");
+        return 2;
+    }
+    запустить = fs::absolute(*запустить);
+
+    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_runtime.XXXXXX").string();
+    if (!mkdtemp(шаблон_папки.data())) {
+        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const fs::path общая = шаблон_папки;
+    bool всё_цело = true;
+    std::vector<Замер> замеры;
+    for (const Программа& программа : программы) {
+        if (!выбранные.empty() && std::find(выбранные.begin(), выбранные.end(), программа.имя) == выбранные.end())
+            continue;
+        if (программа.пропуск) {
+            std::printf("%s: пропущено — %s\n", программа.имя, программа.пропуск);
+            continue;
+        }
+        Замер замер;
+        замер.программа = &программа;
+        замер.папка = общая / программа.имя;
+        fs::create_directory(замер.папка);
+        const fs::path код = папка_программ / (std::string(программа.имя) + ".код");
+        const fs::path си = папка_программ / (std::string(программа.имя) + ".c");
+        if (!fs::is_regular_file(код, ошибка) || !fs::is_regular_file(си, ошибка) ||
+            !записать(замер.папка / "программа.код", раскрыть_нули(прочитать(код))) ||
+            !записать(замер.папка / "программа.c", прочитать(си))) {
+            std::fprintf(stderr, "не удалось прочитать %s или %s\n", код.c_str(), си.c_str());
+            return 1;
+        }
+        if (!собрать(замер, *запустить)) замер.сломан = true, всё_цело = false;
+        замеры.push_back(std::move(замер));
+    }
+
+    const std::string загрузка_до = загрузка();
+    const char* const исполняемые[2] = {"./программа", "./программа_си"};
+    for (int повтор = 0; повтор < повторов; ++повтор) {
+        for (Замер& замер : замеры) {
+            for (int шаг = 0; шаг < 2 && !замер.сломан; ++шаг) {
+                const int к = (шаг + повтор) % 2;
+                const fs::path вывод = замер.папка / "вывод.txt", ошибки = замер.папка / "ошибки.txt";
+                const Исход исход = выполнить({исполняемые[к]}, замер.папка, {}, вывод, ошибки);
+                if (!исход.удался) {
+                    сообщить_о_сбое(замер, исполняемые[к], исход, ошибки);
+                    замер.сломан = true;
+                    всё_цело = false;
+                    break;
+                }
+                замер.процессора[к] = std::min(замер.процессора[к], исход.процессора);
+                замер.стены[к] = std::min(замер.стены[к], исход.секунд);
+                замер.вывод[к] = прочитать(вывод);
+            }
+        }
+    }
+
+    std::printf("лучшее из %d, время процессора (стена) — Плома | clang -O0 | отношение\n", повторов);
+    double сумма_логарифмов = 0;
+    int измерено = 0;
+    for (const Замер& замер : замеры) {
+        if (замер.сломан) {
+            std::printf("  %s —\n", столбец(замер.программа->что, 30).c_str());
+            continue;
+        }
+        const double отношение = замер.процессора[0] / замер.процессора[1];
+        сумма_логарифмов += std::log(отношение);
+        ++измерено;
+        std::printf("  %s %6.3f с (%6.3f) | %6.3f с (%6.3f) | %5.2f%s\n", столбец(замер.программа->что, 30).c_str(),
+                    замер.процессора[0], замер.стены[0], замер.процессора[1], замер.стены[1], отношение,
+                    отношение > 1.25 ? "  > 1.25" : "");
+        if (замер.вывод[0] != замер.вывод[1]) {
+            std::printf("  ПРЕДУПРЕЖДЕНИЕ: выводы разошлись:\n  Плома: %s  C: %s", замер.вывод[0].c_str(),
+                        замер.вывод[1].c_str());
+            всё_цело = false;
+        }
+    }
+    if (измерено)
+        std::printf("среднее геометрическое отношений (%d программ): %.2f\n", измерено,
+                    std::exp(сумма_логарифмов / измерено));
+    std::printf("загрузка машины (1, 5, 15 мин): до замеров %s, после %s\n", загрузка_до.c_str(), загрузка().c_str());
+    fs::remove_all(общая, ошибка);
+    return всё_цело ? 0 : 1;
+}
