@@ -73,6 +73,7 @@ struct ВидХранения {
     struct Канал {
         llvm::Type* тип_элемента = nullptr;
         bool элемент_текст = false;
+        Тип элемент;
     };
     struct Контракт {
         std::string имя;
@@ -199,6 +200,8 @@ struct Кодогенератор {
 
     std::uint64_t счётчик_текстовых_констант = 0;
     std::uint32_t счётчик_параллельных_блоков = 0;
+    // Reference counts change with atomic updates when the program starts threads.
+    bool атомарные_счётчики = false;
     std::uint32_t счётчик_индексов_для_каждого = 0;
 
     // Emitted names of the program's own functions and methods; and the entry's name, unless a

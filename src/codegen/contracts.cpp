@@ -52,8 +52,7 @@ namespace плома {
     // and only an object that is finished needs its structure.
     llvm::Type* i64 = п.getInt64Ty();
     llvm::Value* адрес = п.CreateStructGEP(llvm::StructType::get(к, {i64, i64}), данные, 0, "адрес_счётчика");
-    llvm::Value* новый = п.CreateSub(п.CreateLoad(i64, адрес, "текущий_счётчик"), п.getInt64(1), "новый_счётчик");
-    п.CreateStore(новый, адрес);
+    llvm::Value* новый = изменить_счётчик(кг, п, адрес, -1, "текущий_счётчик", "новый_счётчик");
     llvm::BasicBlock* выбрать = llvm::BasicBlock::Create(к, "arc_освободить", функция);
     llvm::BasicBlock* конец = llvm::BasicBlock::Create(к, "arc_контракт_конец", функция);
     п.CreateCondBr(п.CreateICmpEQ(новый, п.getInt64(0), "счётчик_ноль"), выбрать, конец);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "codegen/builtins/threads.h"
 #include "codegen/functions.h"
 #include "codegen/layout.h"
 #include "codegen/runtime.h"
@@ -74,6 +75,7 @@ std::string выходное_имя_функции(const Кодогенерат�
                                  const ПередачаКодогенерации& экземпляры, const ПрефиксыМодулей& префиксы,
                                  ПараметрыПрограммы параметры) {
     if (!параметры.библиотека) кг.имя_входа = параметры.android_so ? "SDL_main" : "main";
+    кг.атомарные_счётчики = программа_запускает_потоки(программа);
     const std::size_t число = std::min(программа.size(), префиксы.size());
 
     for (const Объявление& объявление : программа)

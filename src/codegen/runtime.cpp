@@ -21,8 +21,8 @@ llvm::Function* объявить(Кодогенератор& кг, const char* �
     return llvm::Function::Create(тип, llvm::GlobalValue::ExternalLinkage, имя, *кг.модуль);
 }
 
-void определить(Кодогенератор& кг, const char* имя, llvm::Type* тип, llvm::Constant* начальное) {
-    new llvm::GlobalVariable(*кг.модуль, тип, false, llvm::GlobalValue::ExternalLinkage, начальное, имя);
+llvm::GlobalVariable* определить(Кодогенератор& кг, const char* имя, llvm::Type* тип, llvm::Constant* начальное) {
+    return new llvm::GlobalVariable(*кг.модуль, тип, false, llvm::GlobalValue::ExternalLinkage, начальное, имя);
 }
 
 // One failure function per kind of check, so a check costs a compare and a call at its site. It
@@ -120,22 +120,29 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "system", i32, {ptr});
     объявить(кг, "time", time_t_, {ptr});
     объявить(кг, "clock_gettime", i32, {i32, ptr});
+    объявить(кг, "realloc", ptr, {ptr, size_t_});
     // The run-time failure path.
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
     объявить(кг, "exit", пусто, {i32})->addFnAttr(llvm::Attribute::NoReturn);
 
     llvm::Type* байты128 = llvm::ArrayType::get(llvm::Type::getInt8Ty(к), 128);
-    llvm::Type* потоки = llvm::ArrayType::get(ptr, 256);
-    llvm::Type* активные = llvm::ArrayType::get(i32, 256);
     определить(кг, "глобальный_argc", i32, llvm::ConstantInt::get(i32, 0));
     определить(кг, "глобальный_argv", ptr, llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к)));
     определить(кг, "глобальный_поток_ввода", ptr, llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к)));
-    определить(кг, "ploma_id_потоков", потоки, llvm::ConstantAggregateZero::get(потоки));
+    // The thread table and the active flags grow on demand (malloc'd, kept to the end of the
+    // program), so any number of threads may be started between two joins of all.
+    llvm::Constant* нет = llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к));
+    определить(кг, "ploma_id_потоков", ptr, нет);
+    определить(кг, "ploma_ёмкость_потоков", i64, llvm::ConstantInt::get(i64, 0));
     определить(кг, "ploma_количество_потоков", i64, llvm::ConstantInt::get(i64, 0));
-    определить(кг, "ploma_детерм_мьютекс", байты128, llvm::ConstantAggregateZero::get(байты128));
-    определить(кг, "ploma_детерм_cond", байты128, llvm::ConstantAggregateZero::get(байты128));
-    определить(кг, "ploma_детерм_активен", активные, llvm::ConstantAggregateZero::get(активные));
+    // Room for the target's pthread_mutex_t and pthread_cond_t, aligned as the strictest of them wants.
+    определить(кг, "ploma_детерм_мьютекс", байты128, llvm::ConstantAggregateZero::get(байты128))
+        ->setAlignment(llvm::Align(16));
+    определить(кг, "ploma_детерм_cond", байты128, llvm::ConstantAggregateZero::get(байты128))
+        ->setAlignment(llvm::Align(16));
+    определить(кг, "ploma_детерм_активен", ptr, нет);
+    определить(кг, "ploma_детерм_ёмкость", i64, llvm::ConstantInt::get(i64, 0));
     определить(кг, "ploma_детерм_счётчик", i64, llvm::ConstantInt::get(i64, 0));
     определить(кг, "ploma_детерм_ход", i64, llvm::ConstantInt::getSigned(i64, -1));
 

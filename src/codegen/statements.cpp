@@ -5,7 +5,9 @@
 #include "codegen/statements.h"
 
 #include "codegen/arrays.h"
+#include "codegen/builtins/builtins.h"
 #include "codegen/builtins/containers.h"
+#include "codegen/builtins/threads.h"
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
@@ -106,6 +108,9 @@ std::size_t число_присваиваний(const Блок& блок) {
     if (ИтогКода итог = завершить_временные(кг); !итог) return итог;
     п.CreateCondBr(*условие, *тело, *после);
     п.SetInsertPoint(*тело);
+    // Every pass of a deterministic thread's loop starts with a yield point: a loop that waits
+    // for something another thread does lets that thread run.
+    if (ИтогКода итог = сгенерировать_точку_уступки(кг); !итог) return итог;
     if (ИтогКода итог = тело_цикла(кг, пока.тело, *шаг, *после); !итог) return итог;
     п.SetInsertPoint(*шаг);
     п.CreateBr(*условие_блок);
@@ -148,6 +153,8 @@ std::size_t число_присваиваний(const Блок& блок) {
 }
 
 ИтогКода сгенерировать_вернуть(Кодогенератор& кг, const О::Вернуть& вернуть) {
+    // In a thread block (analysis allows no value there) it ends the thread.
+    if (это_функция_потока(кг)) return завершить_поток(кг);
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* значение = nullptr;
     if (вернуть.значение) {
@@ -185,7 +192,10 @@ std::size_t число_присваиваний(const Блок& блок) {
 }
 
 ИтогКода сгенерировать_блок(Кодогенератор& кг, const Блок& блок) {
-    for (const ОператорВБлоке& о : блок.операторы) {
+    const std::vector<std::optional<std::uint64_t>> партии = размеры_партий(блок);
+    for (std::size_t i = 0; i < блок.операторы.size(); ++i) {
+        const ОператорВБлоке& о = блок.операторы[i];
+        кг.размер_партии = партии[i];
         if (!блок_открыт(кг)) {
             кг.курсор_решений.позиция += число_присваиваний(о.оператор);
             continue;
@@ -226,7 +236,10 @@ std::size_t число_присваиваний(const Блок& блок) {
         case 5: return сгенерировать_для_каждого(кг, std::get<О::ЦиклДляКаждого>(оператор.вид));
         case 6: return сгенерировать_пока(кг, std::get<О::ЦиклПока>(оператор.вид));
         case 7: return сгенерировать_вернуть(кг, std::get<О::Вернуть>(оператор.вид));
-        case 8: return не_поддержано("блоки 'параллельно'");
+        case 8: {
+            const auto& параллельно = std::get<О::Параллельно>(оператор.вид);
+            return сгенерировать_параллельный_блок(кг, параллельно.тело, параллельно.детерминировано);
+        }
         case 9: return сгенерировать_переход(кг, true);
         default: return сгенерировать_переход(кг, false);
     }

@@ -67,7 +67,7 @@ template <class Действие>
     if (const auto* структура = тип.как<Тип::Структура>()) {
         llvm::Value* объект = п.CreateLoad(указатель, адрес, "загрузка_для_освобождения");
         if (удержать) {
-            удержать_объект(п, объект);
+            удержать_объект(кг, п, объект);
             return {};
         }
         return отпустить_объект(кг, п, объект, структура->имя);
@@ -75,7 +75,7 @@ template <class Действие>
     if (const auto* контракт = тип.как<Тип::Контракт>()) {
         llvm::Value* значение = п.CreateLoad(тип_ссылки_на_контракт(кг), адрес, "загрузка_контракта_для_освобождения");
         if (удержать) {
-            удержать_объект(п, п.CreateExtractValue(значение, 0, "данные_копируемого_контракта"));
+            удержать_объект(кг, п, п.CreateExtractValue(значение, 0, "данные_копируемого_контракта"));
             return {};
         }
         return отпустить_значение_контракта(кг, п, значение, контракт->имя);
@@ -92,14 +92,14 @@ template <class Действие>
 ИтогКода счёт_значения(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип, bool удержать) {
     if (const auto* структура = тип.как<Тип::Структура>()) {
         if (удержать) {
-            удержать_объект(п, значение);
+            удержать_объект(кг, п, значение);
             return {};
         }
         return отпустить_объект(кг, п, значение, структура->имя);
     }
     if (const auto* контракт = тип.как<Тип::Контракт>()) {
         if (удержать) {
-            удержать_объект(п, п.CreateExtractValue(значение, 0, "данные_копируемого_контракта"));
+            удержать_объект(кг, п, п.CreateExtractValue(значение, 0, "данные_копируемого_контракта"));
             return {};
         }
         return отпустить_значение_контракта(кг, п, значение, контракт->имя);
@@ -171,7 +171,7 @@ template <class Действие>
     }
     // The memory stays while weak references remain: `.жива()` reads the strong count through them.
     llvm::Value* адрес_слабого = п.CreateStructGEP(тип_счётчиков(к), объект, 1, "адрес_слабого_счётчика_при_free");
-    llvm::Value* слабый = п.CreateLoad(п.getInt64Ty(), адрес_слабого, "слабый_счётчик_при_free");
+    llvm::Value* слабый = прочитать_счётчик(кг, п, адрес_слабого, "слабый_счётчик_при_free");
     llvm::BasicBlock* освободить = llvm::BasicBlock::Create(к, "arc_реальный_free", функция);
     llvm::BasicBlock* отложить = llvm::BasicBlock::Create(к, "arc_отложить_free", функция);
     п.CreateCondBr(п.CreateICmpEQ(слабый, п.getInt64(0), "нет_слабых_ссылок"), освободить, отложить);
@@ -234,16 +234,39 @@ bool считается(const Тип& тип) {
     }
 }
 
-void удержать_объект(llvm::IRBuilder<>& п, llvm::Value* объект) {
-    llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 0, "адрес_счётчика");
-    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, "текущий_счётчик");
-    п.CreateStore(п.CreateAdd(текущий, п.getInt64(1), "новый_счётчик"), адрес);
+llvm::Value* изменить_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, std::int64_t на,
+                              const char* имя_текущего, const char* имя_нового) {
+    // An object handed to another thread is counted from both: a plain load and store would lose
+    // one of two updates that meet.
+    if (кг.атомарные_счётчики) {
+        llvm::Value* прежний = п.CreateAtomicRMW(llvm::AtomicRMWInst::Add, адрес, п.getInt64(static_cast<std::uint64_t>(на)),
+                                                 llvm::MaybeAlign(8), llvm::AtomicOrdering::SequentiallyConsistent);
+        прежний->setName(имя_текущего);
+        return п.CreateAdd(прежний, п.getInt64(static_cast<std::uint64_t>(на)), имя_нового);
+    }
+    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, имя_текущего);
+    llvm::Value* новый = п.CreateAdd(текущий, п.getInt64(static_cast<std::uint64_t>(на)), имя_нового);
+    п.CreateStore(новый, адрес);
+    return новый;
 }
 
-void удержать_слабую(llvm::IRBuilder<>& п, llvm::Value* объект) {
+llvm::Value* прочитать_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const char* имя) {
+    llvm::LoadInst* значение = п.CreateLoad(п.getInt64Ty(), адрес, имя);
+    if (кг.атомарные_счётчики) {
+        значение->setAtomic(llvm::AtomicOrdering::SequentiallyConsistent);
+        значение->setAlignment(llvm::Align(8));
+    }
+    return значение;
+}
+
+void удержать_объект(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект) {
+    llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 0, "адрес_счётчика");
+    изменить_счётчик(кг, п, адрес, 1, "текущий_счётчик", "новый_счётчик");
+}
+
+void удержать_слабую(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект) {
     llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 1, "адрес_слабого_счётчика");
-    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, "текущий_слабый_счётчик");
-    п.CreateStore(п.CreateAdd(текущий, п.getInt64(1), "новый_слабый_счётчик"), адрес);
+    изменить_счётчик(кг, п, адрес, 1, "текущий_слабый_счётчик", "новый_слабый_счётчик");
 }
 
 ИтогКода отпустить_объект(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект, const std::string& структура) {
@@ -251,9 +274,7 @@ void удержать_слабую(llvm::IRBuilder<>& п, llvm::Value* объе�
     auto функция = функция_освобождения(кг, структура);
     if (!функция) return неудача(std::move(функция).ошибка());
     llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 0, "адрес_счётчика");
-    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, "текущий_счётчик");
-    llvm::Value* новый = п.CreateSub(текущий, п.getInt64(1), "новый_счётчик");
-    п.CreateStore(новый, адрес);
+    llvm::Value* новый = изменить_счётчик(кг, п, адрес, -1, "текущий_счётчик", "новый_счётчик");
     llvm::BasicBlock* освободить = новый_блок_в(п, "arc_освободить");
     llvm::BasicBlock* продолжить = новый_блок_в(п, "arc_продолжить");
     п.CreateCondBr(п.CreateICmpEQ(новый, п.getInt64(0), "счётчик_ноль"), освободить, продолжить);
@@ -271,11 +292,10 @@ void удержать_слабую(llvm::IRBuilder<>& п, llvm::Value* объе�
     if (!free) return неудача(std::move(free).ошибка());
     llvm::StructType* счётчики = тип_счётчиков(п.getContext());
     llvm::Value* адрес = п.CreateStructGEP(счётчики, объект, 1, "адрес_слабого_счётчика_при_release");
-    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), адрес, "текущий_слабый_счётчик_release");
-    llvm::Value* новый = п.CreateSub(текущий, п.getInt64(1), "новый_слабый_счётчик_release");
-    п.CreateStore(новый, адрес);
+    llvm::Value* новый =
+        изменить_счётчик(кг, п, адрес, -1, "текущий_слабый_счётчик_release", "новый_слабый_счётчик_release");
     llvm::Value* адрес_сильного = п.CreateStructGEP(счётчики, объект, 0, "адрес_сильного_счётчика_при_weak_release");
-    llvm::Value* сильный = п.CreateLoad(п.getInt64Ty(), адрес_сильного, "сильный_счётчик_при_weak_release");
+    llvm::Value* сильный = прочитать_счётчик(кг, п, адрес_сильного, "сильный_счётчик_при_weak_release");
     llvm::Value* пора = п.CreateAnd(п.CreateICmpEQ(новый, п.getInt64(0), "нет_слабых_при_release"),
                                     п.CreateICmpEQ(сильный, п.getInt64(0), "нет_сильных_при_weak_release"),
                                     "пора_освободить_отложенный");
@@ -423,7 +443,7 @@ void запомнить_временное(Кодогенератор& кг, llv
     п.CreateStore(п.getInt64(0), п.CreateStructGEP(тип, объект, 1, "счётчик_слабых_ссылок"));
     for (std::size_t i = 0; i < значения.size(); ++i) {
         const ТипПоля& поле = (*поля)[i];
-        if (поле.тип.есть<Тип::Структура>() && слабое_поле(кг, структура, поле.имя)) удержать_слабую(п, значения[i]);
+        if (поле.тип.есть<Тип::Структура>() && слабое_поле(кг, структура, поле.имя)) удержать_слабую(кг, п, значения[i]);
         п.CreateStore(значения[i], п.CreateStructGEP(тип, объект, static_cast<unsigned>(i + 2), поле.имя));
     }
     запомнить_временное(кг, объект, типы::структура(структура));

@@ -20,8 +20,12 @@ bool считается(const Тип& тип);
 
 // One object's counts; every object starts with {i64 strong, i64 weak}. The release of the last
 // strong reference calls the structure's finishing function.
-void удержать_объект(llvm::IRBuilder<>& п, llvm::Value* объект);
-void удержать_слабую(llvm::IRBuilder<>& п, llvm::Value* объект);
+void удержать_объект(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
+void удержать_слабую(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
+// A count at `адрес` changed by `на` (atomically in programs that start threads); the new count.
+llvm::Value* изменить_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, std::int64_t на,
+                              const char* имя_текущего, const char* имя_нового);
+llvm::Value* прочитать_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const char* имя);
 ИтогКода отпустить_объект(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект, const std::string& структура);
 ИтогКода отпустить_слабую(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
 

@@ -188,6 +188,9 @@ struct СемантическийАнализатор {
     Таблица<std::string, std::string> реальные_имена;                               // 27
 
     std::uint64_t глубина_циклов = 0;
+    // While a `параллельно` body is checked: the number of scopes outside it. The thread sees only
+    // the channels among the variables of those scopes.
+    std::optional<std::size_t> граница_потока;
 
     // Generic instances whose bodies are being checked (generics.cpp): function instance names and
     // method instance keys with their substituted headers (bodies left empty), structure instance
@@ -223,6 +226,10 @@ const ТипПоля* найти_поле(const СемантическийАна
 // once, by the program pass).
 bool заявляет_контракт(const СемантическийАнализатор& анализатор, std::string_view структура,
                        std::string_view контракт);
+
+// Inside a `параллельно` body, a variable declared outside it that is not a channel is refused: the
+// thread receives only the enclosing function's channels.
+ИтогПроверки проверить_доступ_из_потока(const СемантическийАнализатор& анализатор, std::string_view имя);
 
 void открыть_область(СемантическийАнализатор& анализатор);
 void закрыть_область(СемантическийАнализатор& анализатор);

@@ -3,6 +3,7 @@
 // pointer is loaded here and the call handed to the list or dictionary methods.
 #include "codegen/builtins/containers.h"
 
+#include "codegen/builtins/threads.h"
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
 #include "codegen/statements.h"
@@ -87,6 +88,7 @@ struct ИменаЗагрузки {
 
 std::optional<ИтогЗначения> сгенерировать_метод_контейнера(Кодогенератор& кг, const Выражение::ВызовМетода& вызов) {
     if (!вызов.типовые_параметры.empty()) return std::nullopt;
+    if (std::optional<ИтогЗначения> канал = сгенерировать_метод_канала(кг, вызов)) return канал;
     static const ИменаЗагрузки имена{"загрузка_списка", "загрузка_словаря", "результат_для_вызова_метода",
                                     "значение_результата_для_метода", "загрузка_поля_контейнера"};
     auto найденный = найти_контейнер(кг, *вызов.объект, имена);

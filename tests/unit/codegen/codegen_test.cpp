@@ -63,9 +63,10 @@ TEST(СредаВыполнения, ОбъявленаВПорядкеТабл�
     for (const llvm::GlobalVariable& г : сборка.кг->модуль->globals())
         if (!г.hasPrivateLinkage()) глобальные.push_back(г.getName().str());
     EXPECT_EQ(глобальные, (std::vector<std::string>{"глобальный_argc", "глобальный_argv", "глобальный_поток_ввода",
-                                                    "ploma_id_потоков", "ploma_количество_потоков",
-                                                    "ploma_детерм_мьютекс", "ploma_детерм_cond",
-                                                    "ploma_детерм_активен", "ploma_детерм_счётчик",
+                                                    "ploma_id_потоков", "ploma_ёмкость_потоков",
+                                                    "ploma_количество_потоков", "ploma_детерм_мьютекс",
+                                                    "ploma_детерм_cond", "ploma_детерм_активен",
+                                                    "ploma_детерм_ёмкость", "ploma_детерм_счётчик",
                                                     "ploma_детерм_ход"}));
     EXPECT_TRUE(проверить_модуль(*сборка.кг));
 }

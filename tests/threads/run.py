@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks of threaded golden cases that one run cannot show.
+
+    run.py BIN повторы CASE   builds the case once and runs it 20 times: every run must exit 0 and
+                              print exactly what the first printed (deterministic threads take turns
+                              in a fixed order, whatever the operating system's timing);
+    run.py BIN гонки CASE     runs the built case under valgrind's helgrind: any report of a data
+                              race or of a lock misuse fails (exit 77, skipped, without valgrind).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"))
+import run  # noqa: E402
+
+RUNS = 20
+
+
+def build(bindir, case, work):
+    with open(case, encoding="utf-8") as f:
+        body, _ = run.split_case(f.read())
+    name = os.path.basename(case)
+    with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+        f.write(body)
+    p = subprocess.run([os.path.join(bindir, "запустить"), "--только-собрать", name], cwd=work, capture_output=True)
+    if p.returncode != 0:
+        print("сборка не удалась:\n" + p.stderr.decode("utf-8", "replace"))
+        return None
+    return os.path.join(work, os.path.splitext(name)[0])
+
+
+def main():
+    bindir, mode, case = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
+    if mode == "гонки" and not shutil.which("valgrind"):
+        print("нет valgrind: случай пропущен")
+        return 77
+    with tempfile.TemporaryDirectory(prefix="плома-потоки-") as work:
+        program = build(bindir, case, work)
+        if not program:
+            return 1
+        if mode == "гонки":
+            p = subprocess.run(["valgrind", "--tool=helgrind", "--error-exitcode=99", "-q", program], cwd=work,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+            if p.returncode != 0:
+                print(p.stderr.decode("utf-8", "replace"))
+                return 1
+            return 0
+        first = None
+        for i in range(RUNS):
+            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            if p.returncode != 0:
+                print("запуск %d: код %d\n%s" % (i + 1, p.returncode, p.stderr.decode("utf-8", "replace")))
+                return 1
+            if first is None:
+                first = p.stdout
+            elif p.stdout != first:
+                print("запуск %d напечатал иное:\n%s\nпервый:\n%s" % (i + 1, p.stdout.decode("utf-8", "replace"),
+                                                                    first.decode("utf-8", "replace")))
+                return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
