@@ -62,8 +62,7 @@ using замеры::ФайлПрограммы;
 // the whole-program phases read what module loading would have collected.
 struct Состояние {
     const ФайлПрограммы* файл = nullptr;
-    std::u32string символы;
-    std::vector<ТокенСПозицией> токены;
+    СписокТокенов токены;
     std::vector<Объявление> программа;
     ПрефиксыМодулей префиксы;
     ТаблицаИмёнМодулей имена_модулей;
@@ -85,9 +84,7 @@ const std::vector<Фаза>& фазы_файла() {
                  std::fprintf(stderr, "ошибка: текст не в UTF-8\n");
                  return false;
              }
-             с.символы = std::move(*символы);
-             Лексер лексер(с.символы);
-             auto токены = лексический_анализ(лексер);
+             auto токены = лексический_анализ_символов(std::move(*символы));
              if (!токены) {
                  std::fprintf(stderr, "ошибка лексера: %s\n", токены.ошибка().сообщение.c_str());
                  return false;
