@@ -109,21 +109,24 @@ struct Парсер {
     // Type lists after a "<" that failed inside a trial, by the "<": a bit for each combination of the
     // flags a type list reads differently under (see parse_types.cpp); allocated at the first failure.
     std::vector<std::uint8_t> неудачные_списки_типов;
-    // Generic type lists open inside the current trials, and for each position the ">" tokens from it
-    // to the end (counted on first use): a list needs one of them for itself and one for each list
-    // around it.
+    // Generic type lists open inside the current trials, and the positions of the ">" tokens (listed
+    // on first use): a list needs one ">" after it for itself and one for each list around it.
     std::size_t списков_типов_в_пробе = 0;
-    std::vector<std::uint32_t> закрывающие_угловые;
+    std::vector<std::size_t> закрывающие_угловые;
+    bool закрывающие_угловые_найдены = false;
 
     // Size estimates, counted in one pass over the tokens when first asked for (at the start of a
-    // parse, while the lexer's output is still in the cache): for the "{" at each position, the ";"
-    // and "}" met at its own level (about the number of statements in the brace block it opens), and
-    // the declaration keywords outside every brace (about the number of declarations). A list is then
-    // allocated once at about its size; grown one by one, it would move its nodes (large, costly to
-    // move) several times over. The block estimates together never pass the count of ";" and "}" in
-    // the file, so a wrong one costs little memory.
-    std::vector<std::uint32_t> оценки_блоков;
+    // parse, while the lexer's output is still in the cache): for each "{", the ";" and "}" met at its
+    // own level (about the number of statements in the brace block it opens), and the declaration
+    // keywords outside every brace (about the number of declarations). A list is then allocated once
+    // at about its size; grown one by one, it would move its nodes (large, costly to move) several
+    // times over. The block estimates together never pass the count of ";" and "}" in the file, so a
+    // wrong one costs little memory. Kept for the "{" tokens only, by position, so that they cost a
+    // fraction of the tokens themselves.
+    std::vector<std::size_t> открывающие_блоков;  // positions of the "{" tokens, ascending
+    std::vector<std::uint32_t> оценки_блоков;     // by the same index
     std::size_t оценка_объявлений = 0;
+    bool размеры_оценены = false;
 
     // The token list must end with its only КонецФайла.
     explicit Парсер(СписокТокенов токены, bool записывать_правки = false);
@@ -176,26 +179,16 @@ struct Парсер {
     }
 
     // The statement count to reserve for the brace block opened at `открывающая`.
-    std::size_t оценка_блока(std::size_t открывающая) {
-        if (оценки_блоков.empty()) оценить_размеры();
-        return оценки_блоков[открывающая];
-    }
+    std::size_t оценка_блока(std::size_t открывающая);
     // The declaration count to reserve for the file.
     std::size_t оценка_числа_объявлений() {
-        if (оценки_блоков.empty()) оценить_размеры();
+        if (!размеры_оценены) оценить_размеры();
         return оценка_объявлений;
     }
     void оценить_размеры();
 
-    std::size_t закрывающих_угловых_после(std::size_t позиция) {
-        if (закрывающие_угловые.empty()) {
-            закрывающие_угловые.assign(токены.size() + 1, 0);
-            for (std::size_t i = токены.size(); i-- > 0;) {
-                закрывающие_угловые[i] = закрывающие_угловые[i + 1] + (токены.вид(i) == ВидТокена::Больше);
-            }
-        }
-        return закрывающие_угловые[позиция];
-    }
+    // The ">" tokens at or after the position.
+    std::size_t закрывающих_угловых_после(std::size_t позиция);
 
     // Errors.
     ОшибкаПарсера ошибка_на_текущем_токене(std::string сообщение) const;

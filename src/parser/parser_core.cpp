@@ -3,6 +3,7 @@
 // recording of edits for the word-syntax converter.
 #include <pthread.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <utility>
@@ -145,12 +146,17 @@ std::string Парсер::отказать_ожидалось_имя(std::string
 }
 
 void Парсер::оценить_размеры() {
-    оценки_блоков.assign(токены.size(), 0);
+    открывающие_блоков.clear();
+    оценки_блоков.clear();
     оценка_объявлений = 0;
-    std::vector<std::size_t> открытые;  // the "{" not yet closed, innermost last
+    std::vector<std::size_t> открытые;  // the "{" not yet closed, innermost last, by their index here
     for (std::size_t i = 0; i < токены.size(); ++i) {
         switch (токены.вид(i)) {
-            case ВидТокена::ОткрФигурная: открытые.push_back(i); break;
+            case ВидТокена::ОткрФигурная:
+                открытые.push_back(открывающие_блоков.size());
+                открывающие_блоков.push_back(i);
+                оценки_блоков.push_back(0);
+                break;
             case ВидТокена::ТочкаЗапятой:
                 if (!открытые.empty()) ++оценки_блоков[открытые.back()];
                 break;
@@ -167,6 +173,25 @@ void Парсер::оценить_размеры() {
             default: break;
         }
     }
+    размеры_оценены = true;
+}
+
+std::size_t Парсер::оценка_блока(std::size_t открывающая) {
+    if (!размеры_оценены) оценить_размеры();
+    const auto где = std::lower_bound(открывающие_блоков.begin(), открывающие_блоков.end(), открывающая);
+    if (где == открывающие_блоков.end() || *где != открывающая) return 0;
+    return оценки_блоков[static_cast<std::size_t>(где - открывающие_блоков.begin())];
+}
+
+std::size_t Парсер::закрывающих_угловых_после(std::size_t позиция) {
+    if (!закрывающие_угловые_найдены) {
+        for (std::size_t i = 0; i < токены.size(); ++i) {
+            if (токены.вид(i) == ВидТокена::Больше) закрывающие_угловые.push_back(i);
+        }
+        закрывающие_угловые_найдены = true;
+    }
+    const auto где = std::lower_bound(закрывающие_угловые.begin(), закрывающие_угловые.end(), позиция);
+    return static_cast<std::size_t>(закрывающие_угловые.end() - где);
 }
 
 ОшибкаПарсера Парсер::ошибка_на_текущем_токене(std::string сообщение) const {
