@@ -8,10 +8,12 @@
 // every module's names listed); the whole program is then analysed once, as the driver does.
 // Phases are two tables: per-file phases run in order on each file, whole-program phases then run
 // once on everything the per-file ones left. Each phase is timed in processor time, best of all
-// runs. Each size runs in child processes of its own, so the peak memory reported is that size's
-// alone, and the two sizes take turns, so that a busy spell of the machine does not fall on one of
-// them only; the parent prints lines/s per phase and in total, peak memory, and the ratios at the
-// doubled size.
+// runs, and also in the first run of each process, which faults in the memory it fills (where page
+// faults are slow, as under some hypervisors, that is most of its time; the later runs reuse the
+// memory the first one freed). Each size runs in child processes of its own, so the peak memory
+// reported is that size's alone, and the two sizes take turns, so that a busy spell of the machine
+// does not fall on one of them only; the parent prints lines/s per phase and in total, peak memory,
+// and the ratios at the doubled size.
 //
 // clang checks the twin in one process per run (all files of a split program in one command, as a
 // build of the same program would), taking turns with the Плома runs; its processor time (user and
@@ -48,6 +50,7 @@
 #include "parser/lexer.h"
 #include "parser/parser.h"
 #include "frontend_program.h"
+#include "parser/large_pages.h"
 #include "parser/utf8.h"
 #include "semantic/analyser.h"
 #include "semantic/program.h"
@@ -159,6 +162,7 @@ std::vector<const Фаза*> все_фазы() {
 struct Замер {
     static constexpr std::size_t наибольшее_число_фаз = 8;
     double время[наибольшее_число_фаз] = {};  // best of the repetitions, by phase
+    double первое_время[наибольшее_число_фаз] = {};  // of the first repetition in a fresh process
     double строк = 0, файлов = 0, байт = 0, пиковая_память = 0, экземпляров = 0, решений = 0;
 };
 
@@ -171,6 +175,7 @@ bool замерить(const Фаза& фаза, Состояние& состоя
 
 // Runs every phase `повторов` times on a program of the given size; nothing on a failure.
 std::optional<Замер> измерить(std::size_t строк, std::size_t строк_в_файле, int повторов) {
+    посоветовать_большие_страницы_куче();  // as module loading does
     const std::vector<ФайлПрограммы> файлы =
         замеры::создать_программу_фронтенда(строк, строк_в_файле, false).плома;
     Замер замер;
@@ -194,7 +199,10 @@ std::optional<Замер> измерить(std::size_t строк, std::size_t �
         for (std::size_t i = файловых; i < все.size(); ++i) {
             if (!замерить(*все[i], состояние, время[i])) return std::nullopt;
         }
-        for (std::size_t i = 0; i < все.size(); ++i) замер.время[i] = std::min(замер.время[i], время[i]);
+        for (std::size_t i = 0; i < все.size(); ++i) {
+            замер.время[i] = std::min(замер.время[i], время[i]);
+            if (повтор == 0) замер.первое_время[i] = время[i];
+        }
         const СемантическийАнализатор& а = *состояние.анализатор;
         замер.экземпляров =
             static_cast<double>(а.экземпляры_функций.size() + а.экземпляры_методов.size() + а.экземпляры_структур.size());
@@ -248,8 +256,9 @@ std::vector<std::string_view> строки_таблицы() {
 }
 
 // The times of the phases, then their sum.
-std::vector<double> времена(const Замер& замер) {
-    std::vector<double> итог(замер.время, замер.время + все_фазы().size());
+std::vector<double> времена(const Замер& замер, bool первые = false) {
+    const double* const время = первые ? замер.первое_время : замер.время;
+    std::vector<double> итог(время, время + все_фазы().size());
     итог.push_back(std::accumulate(итог.begin(), итог.end(), 0.0));
     return итог;
 }
@@ -258,9 +267,11 @@ void напечатать(const Замер& замер) {
     std::printf("строк: %.0f в %.0f файлах, %.1f МБ текста; анализ прошёл: %.0f экземпляров обобщений, %.0f решений\n",
                 замер.строк, замер.файлов, замер.байт / 1e6, замер.экземпляров, замер.решений);
     const std::vector<std::string_view> строки = строки_таблицы();
-    const std::vector<double> время = времена(замер);
+    const std::vector<double> время = времена(замер), первые = времена(замер, true);
+    std::printf("  %s    лучший%22sпервый прогон\n", столбец("").c_str(), "");
     for (std::size_t i = 0; i < строки.size(); ++i) {
-        std::printf("  %s %8.3f с  %12.0f строк/с\n", столбец(строки[i]).c_str(), время[i], замер.строк / время[i]);
+        std::printf("  %s %8.3f с  %12.0f строк/с  %8.3f с\n", столбец(строки[i]).c_str(), время[i],
+                    замер.строк / время[i], первые[i]);
     }
     std::printf("  %s %8.1f МБ\n", столбец("пиковая память").c_str(), замер.пиковая_память);
 }
@@ -279,7 +290,10 @@ void оставить_лучшее(std::optional<Замер>& лучший, cons
         лучший = новый;
         return;
     }
-    for (std::size_t i = 0; i < Замер::наибольшее_число_фаз; ++i) лучший->время[i] = std::min(лучший->время[i], новый.время[i]);
+    for (std::size_t i = 0; i < Замер::наибольшее_число_фаз; ++i) {
+        лучший->время[i] = std::min(лучший->время[i], новый.время[i]);
+        лучший->первое_время[i] = std::min(лучший->первое_время[i], новый.первое_время[i]);
+    }
     лучший->пиковая_память = std::min(лучший->пиковая_память, новый.пиковая_память);
 }
 
@@ -356,15 +370,18 @@ bool замерить_clang(const std::string& clang, ДвойникНаC& дв�
     return true;
 }
 
+// Ours in a fresh process (its first run, which faults its memory in as clang's one run does) and at
+// best (memory already faulted in by the runs before).
 void напечатать_сравнение(const Замер& плома, const ДвойникНаC& двойник) {
-    const double время_пломы = времена(плома).back();
+    const double первый = времена(плома, true).back(), лучший = времена(плома).back();
     std::printf("clang -fsyntax-only на двойнике: %.0f строк в %zu файлах C, %.1f МБ; Плома: %.0f строк в %.0f файлах\n",
                 двойник.строк, двойник.файлы_c.size(), двойник.байт / 1e6, плома.строк, плома.файлов);
     std::printf("  %s %8.3f с  %8.1f МБ\n", столбец("clang").c_str(), двойник.время, двойник.пиковая_память);
-    std::printf("  %s %8.3f с  %8.1f МБ\n", столбец("Плома (лексер+парсер+анализ)").c_str(), время_пломы,
-                плома.пиковая_память);
-    std::printf("  %s %8.2f   %8.2f\n", столбец("Плома / clang").c_str(), время_пломы / двойник.время,
+    std::printf("  %s %8.3f с  %8.1f МБ\n", столбец("Плома, первый прогон").c_str(), первый, плома.пиковая_память);
+    std::printf("  %s %8.3f с\n", столбец("Плома, лучший").c_str(), лучший);
+    std::printf("  %s %8.2f   %8.2f\n", столбец("Плома (первый) / clang").c_str(), первый / двойник.время,
                 плома.пиковая_память / двойник.пиковая_память);
+    std::printf("  %s %8.2f\n", столбец("Плома (лучший) / clang").c_str(), лучший / двойник.время);
 }
 
 }  // namespace

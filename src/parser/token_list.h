@@ -30,7 +30,8 @@ namespace плома {
 // text and reading one costs a test of an empty list.
 class ВозрастающийРяд {
 public:
-    void reserve(std::size_t число) { младшие_.reserve(число); }
+    // Room for `число` values, the big ones backed by huge pages.
+    void reserve(std::size_t число);
     void push_back(std::uint64_t значение) {
         const std::uint64_t старшая = значение >> 32;
         if (старшая != текущая_старшая_) {
