@@ -4,6 +4,7 @@
 #include "parser/token_list.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <limits>
 #include <system_error>
@@ -64,6 +65,14 @@ std::uint64_t СписокТокенов::столбец(std::size_t i) const {
 
 namespace {
 
+// Bytes of the character's UTF-8 form; a value that is not a scalar value is written as U+FFFD.
+std::size_t байт_в_utf8(char32_t с) {
+    if (с < 0x80) return 1;
+    if (с < 0x800) return 2;
+    if (с < 0x10000 || с > 0x10FFFF) return 3;
+    return 4;
+}
+
 bool ниже_единицы(std::string_view запись) {
     for (char цифра : запись) {
         if (цифра == '.') return true;
@@ -104,10 +113,21 @@ std::string СписокТокенов::текст(std::size_t i) const {
 }
 
 std::string СписокТокенов::текст_литерала(std::size_t i, std::vector<std::uint32_t>* доллары) const {
-    // Between the quotes; the lexer has checked that every backslash has its character.
+    // Between the quotes; the lexer has checked that every backslash has its character. Sized first:
+    // the text goes into the tree as it is, so its spare capacity would stay there.
     const std::uint64_t н = начала_[i], к = концы_[i];
+    std::size_t байт = 0;
+    for (std::uint64_t k = н + 1; k + 1 < к; ++k) {
+        if (символы_[k] != '\\') {
+            байт += байт_в_utf8(символы_[k]);
+            continue;
+        }
+        const char32_t е = символы_[++k];
+        const bool простое = е == '"' || е == '\\' || е == 'n' || е == 'r' || е == 't' || е == '$';
+        байт += простое ? 1 : 1 + байт_в_utf8(е);
+    }
     std::string текст;
-    текст.reserve(к - н);
+    текст.reserve(байт);
     for (std::uint64_t k = н + 1; k + 1 < к; ++k) {
         const char32_t с = символы_[k];
         if (с != '\\') {
@@ -130,6 +150,7 @@ std::string СписокТокенов::текст_литерала(std::size_t 
                 дописать_utf8(текст, е);
         }
     }
+    assert(текст.size() == байт);
     return текст;
 }
 
