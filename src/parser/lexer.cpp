@@ -165,8 +165,9 @@ public:
     Проход(Лексер& л, std::shared_ptr<const std::u32string> владение)
         : л_(л), с_(л.символы.data()), n_(л.символы.size()), и_(л.позиция), строка_(л.строка),
           перевод_(л.позиция - л.столбец),  // may wrap; the column is a difference and comes out right
-          // Usual code has a token per five characters or more; a denser text grows the arrays as usual.
-          токены_(л.символы, std::move(владение), л.позиция, л.строка, л.столбец, (n_ - std::min(и_, n_)) / 5 + 16) {}
+          // Usual code has a token per four characters or more; a denser text grows the arrays as usual.
+          // Room that is never filled is never touched, so it costs address space only.
+          токены_(л.символы, std::move(владение), л.позиция, л.строка, л.столбец, (n_ - std::min(и_, n_)) / 3 + 16) {}
 
     ТокеныИлиОшибка выполнить() {
         for (;;) {

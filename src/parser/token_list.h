@@ -2,7 +2,7 @@
 // first and one-past-last characters, nine bytes in three arrays, and the list keeps the index at
 // which each line starts. The rest of a token is worked out from the characters when asked for: the
 // payload (a name's text, a text literal's text with its escapes resolved, a number's value) and the
-// line and column. Usual code has a token per five characters or more, so the tokens of a file take
+// line and column. Usual code has a token per four characters or more, so the tokens of a file take
 // less memory than its characters; a record with positions and payload fields takes more than ten
 // times as much, and faulting its pages in costs more than lexing.
 //
