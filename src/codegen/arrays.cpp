@@ -1,8 +1,10 @@
-// Element access on fixed arrays. Arrays live in place (a variable's slot, or inside an outer
-// array); reading an element computes its address and loads it, never copying the array.
+// Element access on fixed arrays. Arrays live in place (a variable's slot, an object's field, or
+// inside an outer array); reading an element computes its address and loads it, never copying the
+// array. An element that is a structure object is read borrowed, like a field.
 #include "codegen/arrays.h"
 
 #include "codegen/expressions.h"
+#include "codegen/fields.h"
 #include "codegen/runtime.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -51,7 +53,7 @@ namespace {
         return вложенный_массив(кг, адрес_массива(кг, *доступ->массив), *доступ->индекс,
                                 "двойная индексация ([i][j]) применена не к массиву массивов — элемент внешнего "
                                 "массива не является массивом");
-    if (std::holds_alternative<Выражение::ДоступКПолю>(массив.вид)) return не_поддержано("поля-массивы структур");
+    if (const auto* поле = std::get_if<Выражение::ДоступКПолю>(&массив.вид)) return адрес_поля_массива(кг, *поле);
     return неудача(сообщение("индексация поддержана пока только для простых переменных (числа[i]), полей структур "
                              "(д.числа[i]) и массива массивов (числа[i][j]), не для сложных выражений вроде {}",
                              {отладочный_текст(массив)}));
@@ -63,13 +65,12 @@ namespace {
         return вложенный_массив(кг, адрес_массива_записи(кг, *индекс->массив), *индекс->индекс,
                                 "двойная индексация ([i][j] = ...;) применена не к массиву массивов — элемент "
                                 "внешнего массива не является массивом");
-    return не_поддержано("поля-массивы структур");
+    return адрес_поля_массива_записи(кг, std::get<Место::Поле>(массив.вид));
 }
 
 ИтогЗначения сгенерировать_элемент_массива(Кодогенератор& кг, const Выражение& массив, const Выражение& индекс) {
     auto место = адрес_массива(кг, массив);
     if (!место) return неудача(std::move(место).ошибка());
-    if (место->структура_элемента) return не_поддержано("массивы структур");
     ИтогЗначения адрес = адрес_элемента(кг, *место, индекс, "адрес_элемента");
     if (!адрес) return адрес;
     return кг.построитель.CreateLoad(место->тип_элемента, *адрес, "элемент");

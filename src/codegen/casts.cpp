@@ -2,6 +2,7 @@
 #include "codegen/casts.h"
 
 #include "codegen/expressions.h"
+#include "codegen/results.h"
 #include "codegen/types.h"
 
 namespace плома {
@@ -54,6 +55,13 @@ namespace плома {
             llvm::Value* итог = п.CreateInsertValue(llvm::UndefValue::get(опциональный), п.getFalse(), 0, "опц_есть");
             return п.CreateInsertValue(итог, llvm::UndefValue::get(опциональный->getElementType(1)), 1, "опц_значение");
         }
+    }
+    // успех and ошибка take the value type of the result that receives them.
+    if (auto* результат = llvm::dyn_cast<llvm::StructType>(цель); результат && результат->getNumElements() == 3) {
+        if (const auto* успех = std::get_if<Выражение::Успех>(&выражение.вид))
+            return сгенерировать_выражение_успеха(кг, *успех, результат);
+        if (const auto* ошибка = std::get_if<Выражение::Ошибка>(&выражение.вид))
+            return сгенерировать_выражение_ошибки(кг, *ошибка, результат);
     }
     if (const auto* литерал = std::get_if<Выражение::МассивЛит>(&выражение.вид)) {
         if (auto* массив = llvm::dyn_cast<llvm::ArrayType>(цель); массив && массив->getNumElements() == литерал->элементы.size())

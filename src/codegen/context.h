@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "codegen/debug_info.h"
 #include "codegen/target.h"
 #include "common/result.h"
 #include "semantic/handover.h"
@@ -34,12 +35,15 @@ struct ОписаниеСписка {
     std::string имя_типа_элемента;
     std::optional<std::string> структура_элемента;
     std::optional<std::string> контракт_элемента;
+    Тип элемент;
 };
 struct ОписаниеСловаря {
     llvm::Type* тип_ключа = nullptr;
     llvm::Type* тип_значения = nullptr;
     std::string имя_пары;
     std::optional<std::string> структура_значения;
+    Тип ключ;
+    Тип значение;
 };
 
 // How a variable's value is stored, and so how it is retained, copied and released.
@@ -57,6 +61,7 @@ struct ВидХранения {
         std::optional<ОписаниеСписка> список;
         std::optional<ОписаниеСловаря> словарь;
         std::optional<std::string> имя_типа_значения;
+        bool значение_текст = false;
     };
     struct Опциональный {};
     struct Список {
@@ -92,7 +97,11 @@ struct ЗаписьПеременной {
     llvm::Value* ячейка = nullptr;  // an alloca in the entry block
     ВидХранения вид;
     bool неизменно = false;
-    llvm::Value* флаг_владения = nullptr;  // texts: the i1 slot saying whether the variable owns its text
+    // Texts and results: the i1 slot saying whether the variable owns the text(s) it holds.
+    llvm::Value* флаг_владения = nullptr;
+    // Values holding counted references (structures, contracts, arrays of them): their semantic
+    // type, which says how they are retained and released. Absent for other values.
+    std::optional<Тип> тип = std::nullopt;
 };
 
 // Variables an open scope releases when it closes, and the outer records it hides.
@@ -103,6 +112,13 @@ struct Область {
     std::vector<Переменная> контракты;
     // Names declared in this scope with what they meant before (none: they were unknown).
     std::vector<std::pair<std::string, std::optional<ЗаписьПеременной>>> скрытые;
+};
+
+// A counted value a statement made (+1) and so far only uses: released when the statement ends,
+// unless a place that owns values takes it over first.
+struct ВременноеЗначение {
+    llvm::Value* значение = nullptr;
+    Тип тип;
 };
 
 struct КадрЦикла {
@@ -125,6 +141,10 @@ struct СостояниеФункции {
     std::vector<КадрЦикла> стек_циклов;
     llvm::Type* тип_значения_результата = nullptr;  // T while the function returns результат из T
     llvm::Value* детерм_индекс_потока = nullptr;
+    // Texts owned by values in use while the rest of an expression is generated; a failing '?'
+    // frees them.
+    std::vector<llvm::Value*> временные_тексты;
+    std::vector<ВременноеЗначение> временные;
 };
 
 struct ОписаниеСтруктуры {
@@ -132,10 +152,19 @@ struct ОписаниеСтруктуры {
     std::vector<std::string> поля;  // in declaration order; field i is at position i + 2
 };
 
+// What a generated function or method takes and gives, by its emitted name: call sites convert
+// arguments and count results by the callee's own types.
+struct СигнатураВыхода {
+    std::vector<Тип> параметры;
+    std::optional<Тип> возврат;
+};
+
 struct Кодогенератор {
     llvm::LLVMContext& контекст;
     std::unique_ptr<llvm::Module> модуль;
     llvm::IRBuilder<> построитель;
+    // Present only in -g builds; declared after the builder so that it goes first.
+    std::unique_ptr<ОтладочнаяИнформация> отладка;
 
     СостояниеФункции функция;
     std::optional<std::string> контракт_возврата;
@@ -146,10 +175,14 @@ struct Кодогенератор {
 
     Таблица<std::string, ОписаниеСтруктуры> типы_структур;
     Таблица<ПараИмён, llvm::GlobalVariable*> таблицы_контрактов;
-    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;
+    Таблица<std::string, std::vector<АннотацияТипа>> типы_параметров_функций;  // by emitted name
     Таблица<std::string, std::vector<СигнатураМетодаКонтракта>> методы_контрактов;
     Таблица<std::string, llvm::StructType*> типы_списков;
     Таблица<std::string, llvm::StructType*> типы_словарей;
+    Таблица<std::string, СигнатураВыхода> сигнатуры_функций;
+    // Per structure, the function that finishes an object whose strong count reached zero; made on
+    // first use, after every function of the program is declared.
+    Таблица<std::string, llvm::Function*> функции_освобождения;
 
     // The analyser's tables, handed over by the driver.
     Таблица<std::string, std::vector<ТипПоля>> поля_структур;
@@ -180,11 +213,11 @@ struct Кодогенератор {
 };
 
 // Creates the context: the module named `имя_модуля` carrying the target's triple and data layout,
-// the runtime interface, and the types of every structure. Takes over the hand-over's tables.
-Итог<std::unique_ptr<Кодогенератор>, std::string> новый_кодогенератор(llvm::LLVMContext& контекст,
-                                                                     std::string_view имя_модуля,
-                                                                     ПередачаКодогенерации& передача,
-                                                                     const ЦельСборки& цель);
+// debug information when a source path is given (-g), the runtime interface, and the types of every
+// structure. Takes over the hand-over's tables.
+Итог<std::unique_ptr<Кодогенератор>, std::string> новый_кодогенератор(
+    llvm::LLVMContext& контекст, std::string_view имя_модуля, ПередачаКодогенерации& передача, const ЦельСборки& цель,
+    const std::optional<std::string>& путь_отладки = std::nullopt);
 
 // Small services every generator uses.
 
@@ -214,7 +247,9 @@ void открыть_область(Кодогенератор& кг);
 // Drops the innermost scope without generating anything; the names it hid mean their outer records again.
 void удалить_область(Кодогенератор& кг);
 // Enters a variable into the current function, into the innermost scope's list of hidden names.
-void объявить_переменную(Кодогенератор& кг, const std::string& имя, ЗаписьПеременной запись);
+// Parameters carry their number from 1 for the debugger.
+void объявить_переменную(Кодогенератор& кг, const std::string& имя, ЗаписьПеременной запись,
+                         unsigned номер_параметра = 0);
 
 // The variable a name means now, or null.
 const ЗаписьПеременной* найти_переменную(const Кодогенератор& кг, std::string_view имя);

@@ -13,8 +13,19 @@ namespace плома {
 ИтогЗначения сгенерировать_литерал_массива(Кодогенератор& кг, const Выражение::МассивЛит& литерал,
                                            llvm::Type* тип_элемента = nullptr);
 
+// The function a plain call of `имя` reaches: the program's own, the one module's that declares it,
+// or an external function by its link name.
+llvm::Function* найти_функцию(const Кодогенератор& кг, const std::string& имя);
+
 // Calls of built-ins, casts, constructors and functions of the program, modules and C.
 ИтогЗначения сгенерировать_вызов(Кодогенератор& кг, const Выражение::ВызовФункции& вызов);
+
+// A call of a function of the program, a module or C, found already: each argument is made for the
+// callee's parameter, whose declared annotations are looked up by the callee's emitted name (a
+// main-file function and a module function of one bare name keep their own). The result is
+// named `имя_значения`; a function returning nothing gives the i32 0.
+ИтогЗначения вызвать_функцию(Кодогенератор& кг, llvm::Function* функция, const std::vector<Выражение>& аргументы,
+                             std::string_view имя_значения);
 
 // Fields of structures and the pseudo-fields of optional and result values.
 ИтогЗначения сгенерировать_доступ_к_полю(Кодогенератор& кг, const Выражение::ДоступКПолю& доступ);

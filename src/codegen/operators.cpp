@@ -3,8 +3,10 @@
 // of trapping; shift counts are taken modulo the width, as the hardware does.
 #include "codegen/operators.h"
 
+#include "codegen/contracts.h"
 #include "codegen/expressions.h"
 #include "codegen/runtime.h"
+#include "codegen/texts.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
 
@@ -65,6 +67,27 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
     return неудача(std::string("ошибка генерации бинарной операции: неизвестный оператор"));
 }
 
+// A new buffer with both texts one after the other. Lengths are the target's size_t.
+ИтогЗначения склеить_тексты(Кодогенератор& кг, llvm::Value* л, llvm::Value* пр) {
+    auto strlen = функция_среды(кг, "strlen");
+    if (!strlen) return неудача(std::move(strlen).ошибка());
+    auto malloc = функция_среды(кг, "malloc");
+    if (!malloc) return неудача(std::move(malloc).ошибка());
+    auto memcpy = функция_среды(кг, "memcpy");
+    if (!memcpy) return неудача(std::move(memcpy).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Value* длина_л = п.CreateCall(*strlen, {л}, "длина_л");
+    llvm::Value* длина_п = п.CreateCall(*strlen, {пр}, "длина_п");
+    llvm::Value* сумма = п.CreateAdd(длина_л, длина_п, "сумма_длин");
+    llvm::Value* размер = п.CreateAdd(сумма, llvm::ConstantInt::get(кг.тип_размера, 1), "размер_буфера");
+    llvm::Value* буфер = п.CreateCall(*malloc, {размер}, "новый_текст");
+    п.CreateCall(*memcpy, {буфер, л, длина_л}, "memcpy_л");
+    llvm::Value* адрес = п.CreateGEP(п.getInt8Ty(), буфер, длина_л, "адрес_после_л");
+    llvm::Value* с_нулём = п.CreateAdd(длина_п, llvm::ConstantInt::get(кг.тип_размера, 1), "длина_п_с_нулём");
+    п.CreateCall(*memcpy, {адрес, пр, с_нулём}, "memcpy_п");
+    return буфер;
+}
+
 }  // namespace
 
 ИтогЗначения сгенерировать_дробную_операцию(Кодогенератор& кг, llvm::Value* л, llvm::Value* пр, О оператор) {
@@ -101,28 +124,42 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
         return оператор == О::Равно ? п.CreateICmpEQ(сравнение, ноль, "текст_сравнение")
                                     : п.CreateICmpNE(сравнение, ноль, "текст_сравнение");
     }
-    if (оператор == О::Плюс) return не_поддержано("склейки текстов");
+    if (оператор == О::Плюс) return склеить_тексты(кг, л, пр);
     return неудача(сообщение("оператор {} не применим к тексту — для текста поддержаны только '+' (склейка) и '==', "
                              "'!=' (сравнение содержимого)",
                              {отладочный_текст(оператор)}));
 }
 
 ИтогЗначения сгенерировать_бинарное(Кодогенератор& кг, const Выражение::Бинарное& бинарное) {
+    const auto вид = static_cast<ВидТипа>(бинарное.левое->вид_типа);
+    if (вид == ВидТипа::Структура || вид == ВидТипа::Контракт) return сравнить_объекты(кг, бинарное);
     ИтогЗначения левое = сгенерировать_выражение(кг, *бинарное.левое);
     if (!левое) return левое;
+    // A fresh left text is in use while the right operand is generated.
+    const std::size_t отмечено = отметить_временное(кг, *бинарное.левое, *левое);
     ИтогЗначения правое = сгенерировать_выражение(кг, *бинарное.правое);
+    снять_временные(кг, отмечено);
     if (!правое) return правое;
     llvm::Type* тип_л = (*левое)->getType();
     llvm::Type* тип_п = (*правое)->getType();
-    if (тип_л->isPointerTy() && тип_п->isPointerTy())
-        return сгенерировать_текстовую_операцию(кг, *левое, бинарное.оператор, *правое);
+    if (тип_л->isPointerTy() && тип_п->isPointerTy()) {
+        ИтогЗначения итог = сгенерировать_текстовую_операцию(кг, *левое, бинарное.оператор, *правое);
+        if (!итог) return итог;
+        if (ИтогКода освобождение = освободить_временный_текст(кг, *бинарное.левое, *левое); !освобождение)
+            return неудача(std::move(освобождение).ошибка());
+        if (ИтогКода освобождение = освободить_временный_текст(кг, *бинарное.правое, *правое); !освобождение)
+            return неудача(std::move(освобождение).ошибка());
+        return итог;
+    }
     if (тип_л->isFloatingPointTy() || тип_п->isFloatingPointTy())
         return сгенерировать_дробную_операцию(кг, *левое, *правое, бинарное.оператор);
     if (!тип_л->isIntegerTy() || тип_л != тип_п)
         return неудача(сообщение("внутренняя ошибка: операнды оператора {} разных или нечисловых типов — семантика должна "
                                  "была отклонить это раньше",
                                  {отладочный_текст(бинарное.оператор)}));
-    const bool беззнаковые = беззнаковое(*бинарное.левое) || беззнаковое(*бинарное.правое);
+    // верно orders like its value, нет before да: one bit compared without a sign.
+    const bool беззнаковые =
+        беззнаковое(*бинарное.левое) || беззнаковое(*бинарное.правое) || тип_л->isIntegerTy(1);
     return целая_операция(кг, *левое, бинарное.оператор, *правое, беззнаковые);
 }
 

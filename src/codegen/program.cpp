@@ -2,6 +2,8 @@
 // declarations, so a body may call any function and find every table.
 #include "codegen/program.h"
 
+#include <algorithm>
+
 #include "codegen/functions.h"
 #include "codegen/runtime.h"
 #include "semantic/messages.h"
@@ -24,12 +26,26 @@ bool обобщённая(const ОбъявлениеФункции& ф) { return
         if (!ячейка) return неудача(std::move(ячейка).ошибка());
         ячейки.push_back(*ячейка);
     }
+    // A table of no slots would take no space, and two of them could share an address; the
+    // table's address is what tells structures apart when a contract value is released.
+    if (ячейки.empty()) ячейки.push_back(llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(кг.контекст)));
     auto* тип = llvm::ArrayType::get(llvm::PointerType::getUnqual(кг.контекст), ячейки.size());
     auto* таблица = new llvm::GlobalVariable(*кг.модуль, тип, true, llvm::GlobalValue::ExternalLinkage,
                                             llvm::ConstantArray::get(тип, ячейки),
                                             "vtable__" + структура.имя + "__" + контракт);
     кг.таблицы_контрактов.положить(ПараИмён{структура.имя, контракт}, таблица);
     return {};
+}
+
+// Instances are visited in the order of their names, so the module text does not depend on the
+// order in which analysis met their uses.
+template <class З>
+std::vector<const std::pair<std::string, З>*> по_именам(const Таблица<std::string, З>& экземпляры) {
+    std::vector<const std::pair<std::string, З>*> записи;
+    записи.reserve(экземпляры.size());
+    for (const auto& запись : экземпляры) записи.push_back(&запись);
+    std::sort(записи.begin(), записи.end(), [](const auto* а, const auto* б) { return а->first < б->first; });
+    return записи;
 }
 
 // Bodies of one generic instance consume that instance's own decisions; the cursor comes back after.
@@ -67,8 +83,8 @@ std::string выходное_имя_функции(const Кодогенерат�
         if (const auto* функция = std::get_if<ОбъявлениеФункции>(&программа[i].вид))
             if (ИтогКода итог = объявить_функцию(кг, *функция, выходное_имя_функции(кг, функция->имя, префиксы[i])); !итог)
                 return итог;
-    for (const auto& [имя, функция] : экземпляры.экземпляры_функций)
-        if (ИтогКода итог = объявить_функцию(кг, функция, функция.имя); !итог) return итог;
+    for (const auto* экземпляр : по_именам(экземпляры.экземпляры_функций))
+        if (ИтогКода итог = объявить_функцию(кг, экземпляр->second, экземпляр->second.имя); !итог) return итог;
 
     for (const Объявление& объявление : программа)
         if (const auto* внешняя = std::get_if<ОбъявлениеВнешнейФункции>(&объявление.вид))
@@ -81,8 +97,9 @@ std::string выходное_имя_функции(const Кодогенерат�
             if (!обобщённая(метод))
                 if (ИтогКода итог = объявить_сигнатуру_метода(кг, структура->имя, метод); !итог) return итог;
     }
-    for (const auto& [ключ, экземпляр] : экземпляры.экземпляры_методов)
-        if (ИтогКода итог = объявить_сигнатуру_метода(кг, экземпляр.структура, экземпляр.объявление); !итог)
+    for (const auto* экземпляр : по_именам(экземпляры.экземпляры_методов))
+        if (ИтогКода итог = объявить_сигнатуру_метода(кг, экземпляр->second.структура, экземпляр->second.объявление);
+            !итог)
             return итог;
 
     for (const Объявление& объявление : программа) {
@@ -92,9 +109,9 @@ std::string выходное_имя_функции(const Кодогенерат�
             if (ИтогКода итог = построить_таблицу(кг, *структура, контракт); !итог) return итог;
     }
 
-    for (const auto& [имя, структура] : экземпляры.экземпляры_структур)
-        for (const ОбъявлениеФункции& метод : структура.методы)
-            if (ИтогКода итог = объявить_сигнатуру_метода(кг, имя, метод); !итог) return итог;
+    for (const auto* экземпляр : по_именам(экземпляры.экземпляры_структур))
+        for (const ОбъявлениеФункции& метод : экземпляр->second.методы)
+            if (ИтогКода итог = объявить_сигнатуру_метода(кг, экземпляр->first, метод); !итог) return итог;
 
     for (std::size_t i = 0; i < число; ++i) {
         if (const auto* структура = std::get_if<ОбъявлениеСтруктуры>(&программа[i].вид)) {
@@ -109,7 +126,8 @@ std::string выходное_имя_функции(const Кодогенерат�
         }
     }
 
-    for (const auto& [имя, структура] : экземпляры.экземпляры_структур) {
+    for (const auto* экземпляр : по_именам(экземпляры.экземпляры_структур)) {
+        const auto& [имя, структура] = *экземпляр;
         ИтогКода итог = со_своими_решениями(кг, экземпляры.решения_экземпляров_структур, имя, [&]() -> ИтогКода {
             for (const ОбъявлениеФункции& метод : структура.методы)
                 if (ИтогКода тело = сгенерировать_тело_метода(кг, имя, метод); !тело) return тело;
@@ -117,12 +135,14 @@ std::string выходное_имя_функции(const Кодогенерат�
         });
         if (!итог) return итог;
     }
-    for (const auto& [имя, функция] : экземпляры.экземпляры_функций) {
+    for (const auto* экземпляр : по_именам(экземпляры.экземпляры_функций)) {
+        const auto& [имя, функция] = *экземпляр;
         ИтогКода итог = со_своими_решениями(кг, экземпляры.решения_экземпляров_функций, имя,
                                             [&] { return сгенерировать_тело_функции(кг, функция, функция.имя); });
         if (!итог) return итог;
     }
-    for (const auto& [ключ, экземпляр] : экземпляры.экземпляры_методов) {
+    for (const auto* запись : по_именам(экземпляры.экземпляры_методов)) {
+        const auto& [ключ, экземпляр] = *запись;
         ИтогКода итог = со_своими_решениями(кг, экземпляры.решения_экземпляров_методов, ключ, [&] {
             return сгенерировать_тело_метода(кг, экземпляр.структура, экземпляр.объявление);
         });

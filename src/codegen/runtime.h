@@ -21,5 +21,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
 // the statement being generated to the error stream and ends the program with exit code 1.
 ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина);
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
+// An i64 index of a list (or of a dictionary's entries) against its i64 size.
+ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
+// A new object's memory: malloc gave null.
+ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
 
 }  // namespace плома

@@ -17,6 +17,9 @@ llvm::StructType* тип_опционального(Кодогенератор& 
 llvm::StructType* тип_ссылки_на_контракт(Кодогенератор& кг);
 
 ИтогТипаLLVM тип_llvm(Кодогенератор& кг, const Тип& тип);
+// A `Список` or `Словарь` as the pointer to its header (registering the header type); every other
+// type as `тип_llvm` lowers it.
+ИтогТипаLLVM тип_контейнера(Кодогенератор& кг, const Тип& тип);
 // The type of a variable of an inferred type: a result of a container holds its header pointer.
 ИтогТипаLLVM тип_переменной(Кодогенератор& кг, const Тип& тип);
 // The type of a written annotation: parameters, returns, declared variables, external functions.

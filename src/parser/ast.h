@@ -252,6 +252,9 @@ struct Выражение {
     // Left by semantic analysis: the variant number of the expression's semantic type, so that code
     // generation tells unsigned integers from signed ones of the same width. Not part of equality.
     mutable std::uint8_t вид_типа = вид_типа_не_известен;
+    // The same for what the type holds: the value of a result or optional, the element of an array,
+    // list or channel. Code generation tells a result of a text from other results by it.
+    mutable std::uint8_t вид_содержимого = вид_типа_не_известен;
 
     static constexpr std::uint8_t вид_типа_не_известен = 0xFF;
 

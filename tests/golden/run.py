@@ -7,6 +7,8 @@ an expectation block, written as comments so the case reads as one file:
     // ==== ожидается ====
     // аргументы: --только-собрать {файл}    (optional; default: {файл})
     // окружение: ИМЯ=значение               (optional, repeatable; -ИМЯ unsets)
+    // ввод:                                  (optional: standard input, lines as below)
+    // | a line of standard input
     // код: 1
     // вывод:
     // | a line of standard output
@@ -15,7 +17,8 @@ an expectation block, written as comments so the case reads as one file:
     // \\ без перевода строки в конце        (after a stream whose last line has no newline)
 
 The case is copied into a fresh folder with the block stripped (line numbers stay as written) and
-run there with no standard input; that folder's path reads as $ПАПКА in the outputs.
+run there with the given standard input (none without a `ввод` block); that folder's path reads as
+$ПАПКА in the outputs.
 `--update` rewrites the blocks from what the programs print now.
 
 When the run builds a program (the main file's stem, next to it) and valgrind is on PATH, that
@@ -47,7 +50,7 @@ def split_case(text):
 
 
 def parse_block(lines):
-    exp = {"args": "{файл}", "env": [], "code": 0, "out": "", "err": ""}
+    exp = {"args": "{файл}", "env": [], "in": None, "code": 0, "out": "", "err": ""}
     stream = None
     for line in lines[1:]:
         if line == NO_EOL and stream:
@@ -60,6 +63,9 @@ def parse_block(lines):
             exp["env"].append(line.split(":", 1)[1].strip())
         elif line.startswith("// код:"):
             exp["code"] = int(line.split(":", 1)[1])
+        elif line.strip() == "// ввод:":
+            stream = "in"
+            exp["in"] = ""
         elif line.strip() == "// вывод:":
             stream = "out"
         elif line.strip() == "// ошибки:":
@@ -73,17 +79,24 @@ def render_block(exp, got):
         lines.append("// аргументы: " + exp["args"])
     for e in exp["env"]:
         lines.append("// окружение: " + e)
+    if exp["in"] is not None:
+        lines.append("// ввод:")
+        render_stream(lines, exp["in"])
     lines.append("// код: %d" % got["code"])
     for key, title in (("out", "вывод"), ("err", "ошибки")):
         text = got[key]
         if not text:
             continue
         lines.append("// %s:" % title)
-        for line in text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"):
-            lines.append("// | " + line if line else "// |")
-        if not text.endswith("\n"):
-            lines.append(NO_EOL)
+        render_stream(lines, text)
     return "\n".join(lines) + "\n"
+
+
+def render_stream(lines, text):
+    for line in text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"):
+        lines.append("// | " + line if line else "// |")
+    if not text.endswith("\n"):
+        lines.append(NO_EOL)
 
 
 def file_id(path):
@@ -94,11 +107,18 @@ def file_id(path):
     return st.st_ino, st.st_mtime_ns, st.st_size
 
 
-def memcheck(valgrind, exe, work, env):
+def stdin_of(exp):
+    """What run() takes for the case's standard input."""
+    if exp["in"] is None:
+        return {"stdin": subprocess.DEVNULL}
+    return {"input": exp["in"].encode()}
+
+
+def memcheck(valgrind, exe, work, env, exp):
     """Valgrind's report on the built program, or None when it is clean."""
     try:
-        p = subprocess.run([valgrind] + VALGRIND + [exe], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=120)
+        p = subprocess.run([valgrind] + VALGRIND + [exe], cwd=work, env=env, capture_output=True, timeout=120,
+                           **stdin_of(exp))
     except subprocess.TimeoutExpired:
         return "время вышло под valgrind"
     err = p.stderr.decode("utf-8", "replace")
@@ -140,7 +160,7 @@ def run_case(case, bindir, update, valgrind):
         try:
             # Run as a shell would find it on PATH, so the program name it shows is "запустить".
             p = subprocess.run(["запустить"] + args, executable=prog, cwd=work, env=env,
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                               capture_output=True, timeout=120, **stdin_of(exp))
             code = p.returncode if p.returncode >= 0 else 128 - p.returncode
             out, err = p.stdout, p.stderr
         except subprocess.TimeoutExpired:
@@ -153,7 +173,7 @@ def run_case(case, bindir, update, valgrind):
         report = None
         if (valgrind and not update and os.path.isfile(exe) and os.access(exe, os.X_OK)
                 and file_id(exe) != exe_before):
-            report = memcheck(valgrind, exe, work, env)
+            report = memcheck(valgrind, exe, work, env, exp)
     if update:
         with open(main, "w", encoding="utf-8", newline="") as f:
             f.write(body + render_block(exp, got))

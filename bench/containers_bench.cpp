@@ -1,0 +1,512 @@
+// Run time of generated container code against the same work in C built with `clang -O0`.
+//
+// Two programs, each with a C twin that does the same steps with a small growable array and a
+// dictionary of two parallel arrays searched linearly, as the built-ins are specified:
+// - lists: append N integers, read them all back by index, take a 64-element queue through N items
+//   (append at the end, remove at 0), then remove every element from the end;
+// - word count: the words of a generated text, one per line on standard input, counted in a
+//   Словарь из текст и целое (one search to read the count, one to put it back; a new word's text
+//   copied in), at a number of distinct words and at twice that number, to show how the linear
+//   search grows.
+// Both programs print checksums, which must agree. Each program is built once and run the given
+// number of times (default once); the best wall time counts.
+//
+// Usage: ploma_bench_containers [элементов=2000000] [слов=100000] [различных=1000] [повторов=1]
+//                               [--запустить PATH]
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "program_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace плома;
+
+constexpr std::string_view списки_плома = R"(// Список: добавление, чтение по индексу, очередь, удаление с конца.
+функция главная() {
+    Список из целое ч = Список из целое();
+    целое к = 0;
+    пока (к < «n») {
+        ч.добавить(к * 3 + 1);
+        к = к + 1;
+    }
+    целое сумма = 0;
+    к = 0;
+    пока (к < ч.размер()) {
+        сумма = (сумма + ч.получить(к)) % 1000000007;
+        к = к + 1;
+    }
+    Список из целое очередь = Список из целое();
+    к = 0;
+    пока (к < «n») {
+        очередь.добавить(к);
+        если (очередь.размер() > 64) {
+            сумма = (сумма * 7 + очередь.получить(0)) % 1000000007;
+            очередь.удалить(0);
+        }
+        к = к + 1;
+    }
+    пока (ч.размер() > 0) {
+        сумма = (сумма * 31 + ч.получить(ч.размер() - 1)) % 1000000007;
+        ч.удалить(ч.размер() - 1);
+    }
+    вывести(сумма);
+    очередь.освободить();
+    ч.освободить();
+}
+)";
+
+constexpr std::string_view списки_c = R"(// Список: добавление, чтение по индексу, очередь, удаление с конца.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+typedef struct {
+    int64_t резерв, размер, вместимость;
+    int64_t *данные;
+} список;
+
+static список *новый_список(void) {
+    список *с = malloc(sizeof(список));
+    с->резерв = 1;
+    с->размер = 0;
+    с->вместимость = 0;
+    с->данные = NULL;
+    return с;
+}
+
+static void проверить(const список *с, int64_t индекс) {
+    if ((uint64_t)индекс >= (uint64_t)с->размер) {
+        fprintf(stderr, "индекс %lld вне границ списка длины %lld\n", (long long)индекс, (long long)с->размер);
+        exit(1);
+    }
+}
+
+static void добавить(список *с, int64_t значение) {
+    if (с->размер == с->вместимость) {
+        int64_t новая = с->вместимость == 0 ? 4 : с->вместимость * 2;
+        int64_t *данные = malloc(новая * sizeof(int64_t));
+        if (с->данные) {
+            memcpy(данные, с->данные, с->вместимость * sizeof(int64_t));
+            free(с->данные);
+        }
+        с->вместимость = новая;
+        с->данные = данные;
+    }
+    с->данные[с->размер++] = значение;
+}
+
+static int64_t получить(const список *с, int64_t индекс) {
+    проверить(с, индекс);
+    return с->данные[индекс];
+}
+
+static void удалить(список *с, int64_t индекс) {
+    проверить(с, индекс);
+    memmove(с->данные + индекс, с->данные + индекс + 1, (с->размер - индекс - 1) * sizeof(int64_t));
+    с->размер--;
+}
+
+static void освободить(список *с) {
+    free(с->данные);
+    free(с);
+}
+
+int main(void) {
+    список *ч = новый_список();
+    int64_t к = 0;
+    while (к < «n») {
+        добавить(ч, к * 3 + 1);
+        к = к + 1;
+    }
+    int64_t сумма = 0;
+    к = 0;
+    while (к < ч->размер) {
+        сумма = (сумма + получить(ч, к)) % 1000000007;
+        к = к + 1;
+    }
+    список *очередь = новый_список();
+    к = 0;
+    while (к < «n») {
+        добавить(очередь, к);
+        if (очередь->размер > 64) {
+            сумма = (сумма * 7 + получить(очередь, 0)) % 1000000007;
+            удалить(очередь, 0);
+        }
+        к = к + 1;
+    }
+    while (ч->размер > 0) {
+        сумма = (сумма * 31 + получить(ч, ч->размер - 1)) % 1000000007;
+        удалить(ч, ч->размер - 1);
+    }
+    printf("%lld\n", (long long)сумма);
+    освободить(очередь);
+    освободить(ч);
+    return 0;
+}
+)";
+
+constexpr std::string_view слова_плома = R"(// Подсчёт слов со стандартного ввода, по слову в строке.
+функция главная() {
+    Словарь из текст и целое счёт = Словарь из текст и целое();
+    целое слов = 0;
+    пока (да) {
+        строка = прочитать_строку();
+        если (не строка.успешно) {
+            прервать;
+        }
+        текст слово = строка.значение;
+        есть = счёт.получить(слово);
+        если (есть.успешно) {
+            счёт.положить(слово, есть.значение + 1);
+        } иначе {
+            счёт.положить(слово, 1);
+        }
+        слов = слов + 1;
+    }
+    целое сумма = 0;
+    целое п = 0;
+    пока (п < счёт.размер()) {
+        сумма = (сумма * 31 + счёт.значение_по_индексу(п) * (длина(счёт.ключ_по_индексу(п)) + 1)) % 1000000007;
+        п = п + 1;
+    }
+    вывести(слов);
+    вывести(счёт.размер());
+    вывести(сумма);
+    счёт.освободить();
+}
+)";
+
+constexpr std::string_view слова_c = R"(// Подсчёт слов со стандартного ввода, по слову в строке.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+typedef struct {
+    int64_t резерв, размер, вместимость;
+    char **ключи;
+    int64_t *значения;
+} словарь;
+
+static словарь *новый_словарь(void) {
+    словарь *с = malloc(sizeof(словарь));
+    с->резерв = 1;
+    с->размер = 0;
+    с->вместимость = 0;
+    с->ключи = NULL;
+    с->значения = NULL;
+    return с;
+}
+
+static int64_t найти(const словарь *с, const char *ключ) {
+    for (int64_t и = 0; и < с->размер; и++)
+        if (strcmp(с->ключи[и], ключ) == 0) return и;
+    return -1;
+}
+
+static void *нарастить(void *старые, int64_t размер, int64_t было, int64_t стало) {
+    void *новые = malloc(стало * размер);
+    if (старые) {
+        memcpy(новые, старые, было * размер);
+        free(старые);
+    }
+    return новые;
+}
+
+static void положить(словарь *с, const char *ключ, int64_t значение) {
+    int64_t и = найти(с, ключ);
+    if (и >= 0) {
+        с->значения[и] = значение;
+        return;
+    }
+    if (с->размер == с->вместимость) {
+        int64_t новая = с->вместимость == 0 ? 4 : с->вместимость * 2;
+        с->ключи = нарастить(с->ключи, sizeof(char *), с->вместимость, новая);
+        с->значения = нарастить(с->значения, sizeof(int64_t), с->вместимость, новая);
+        с->вместимость = новая;
+    }
+    с->ключи[с->размер] = strdup(ключ);
+    с->значения[с->размер] = значение;
+    с->размер++;
+}
+
+static int получить(const словарь *с, const char *ключ, int64_t *значение) {
+    int64_t и = найти(с, ключ);
+    if (и < 0) return 0;
+    *значение = с->значения[и];
+    return 1;
+}
+
+static void освободить(словарь *с) {
+    for (int64_t и = 0; и < с->размер; и++) free(с->ключи[и]);
+    free(с->ключи);
+    free(с->значения);
+    free(с);
+}
+
+int main(void) {
+    словарь *счёт = новый_словарь();
+    int64_t слов = 0;
+    for (;;) {
+        char *строка = malloc(1024);
+        if (!fgets(строка, 1024, stdin)) {
+            free(строка);
+            break;
+        }
+        size_t длина = strlen(строка);
+        if (длина > 0 && строка[длина - 1] == '\n') строка[длина - 1] = 0;
+        int64_t есть;
+        if (получить(счёт, строка, &есть)) {
+            положить(счёт, строка, есть + 1);
+        } else {
+            положить(счёт, строка, 1);
+        }
+        слов = слов + 1;
+        free(строка);
+    }
+    int64_t сумма = 0;
+    for (int64_t п = 0; п < счёт->размер; п++)
+        сумма = (сумма * 31 + счёт->значения[п] * ((int64_t)strlen(счёт->ключи[п]) + 1)) % 1000000007;
+    printf("%lld\n%lld\n%lld\n", (long long)слов, (long long)счёт->размер, (long long)сумма);
+    освободить(счёт);
+    return 0;
+}
+)";
+
+// `слов` words of `различных` distinct ones ("слово" and a number), in an order drawn by a fixed
+// linear congruential generator, so every run reads the same text.
+std::string создать_текст(std::size_t слов, std::size_t различных) {
+    std::string текст;
+    std::uint64_t состояние = 12345;
+    for (std::size_t i = 0; i < слов; ++i) {
+        состояние = состояние * 6364136223846793005ull + 1442695040888963407ull;
+        текст += "слово";
+        текст += std::to_string((состояние >> 33) % различных);
+        текст += '\n';
+    }
+    return текст;
+}
+
+bool записать(const fs::path& путь, std::string_view текст) {
+    std::ofstream файл(путь, std::ios::binary);
+    файл << текст;
+    return static_cast<bool>(файл.flush());
+}
+
+std::string прочитать(const fs::path& путь) {
+    std::ifstream файл(путь, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(файл), std::istreambuf_iterator<char>());
+}
+
+struct Исход {
+    bool удался = false;
+    std::string что_случилось;
+    double секунд = 0;
+};
+
+// Runs a command in `папка` with standard input from `ввод` (or /dev/null) and its output streams
+// into files; wall time from the start of the child to the end of the wait.
+Исход выполнить(const std::vector<std::string>& команда, const fs::path& папка, const fs::path& ввод,
+                const fs::path& вывод, const fs::path& ошибки) {
+    std::vector<char*> аргументы;
+    for (const std::string& аргумент : команда) аргументы.push_back(const_cast<char*>(аргумент.c_str()));
+    аргументы.push_back(nullptr);
+    Исход исход;
+    const auto начало = std::chrono::steady_clock::now();
+    const pid_t потомок = fork();
+    if (потомок < 0) {
+        исход.что_случилось = std::string("fork: ") + std::strerror(errno);
+        return исход;
+    }
+    if (потомок == 0) {
+        const int и = open(ввод.empty() ? "/dev/null" : ввод.c_str(), O_RDONLY);
+        const int в = open(вывод.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int о = open(ошибки.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (и < 0 || в < 0 || о < 0 || dup2(и, 0) < 0 || dup2(в, 1) < 0 || dup2(о, 2) < 0 || chdir(папка.c_str()) != 0)
+            _exit(126);
+        execvp(аргументы[0], аргументы.data());
+        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
+        _exit(127);
+    }
+    int состояние = 0;
+    while (waitpid(потомок, &состояние, 0) < 0 && errno == EINTR) {
+    }
+    исход.секунд = std::chrono::duration<double>(std::chrono::steady_clock::now() - начало).count();
+    if (WIFEXITED(состояние)) {
+        исход.удался = WEXITSTATUS(состояние) == 0;
+        исход.что_случилось = "код выхода " + std::to_string(WEXITSTATUS(состояние));
+    } else if (WIFSIGNALED(состояние)) {
+        исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
+    }
+    return исход;
+}
+
+// One measured pair: a Плома program and its C twin in a folder of their own.
+struct Замер {
+    std::string название;
+    fs::path папка;
+    fs::path ввод;  // empty: none
+    double лучшее[2] = {1e300, 1e300};
+    std::string вывод[2];
+    bool сломан = false;
+};
+
+void сообщить_о_сбое(const Замер& замер, const char* что, const Исход& исход, const fs::path& ошибки) {
+    std::printf("%s: %s не удалось (%s)\n", замер.название.c_str(), что, исход.что_случилось.c_str());
+    const std::string сообщения = прочитать(ошибки);
+    std::printf("%s", сообщения.substr(0, 2000).c_str());
+}
+
+// Builds both programs of a pair; false (and a report) when either fails.
+bool собрать(Замер& замер, const fs::path& запустить) {
+    const fs::path& п = замер.папка;
+    const Исход плома = выполнить({запустить.string(), "--только-собрать", "программа.код"}, п, {}, п / "сборка.txt",
+                                  п / "ошибки_сборки.txt");
+    if (!плома.удался) {
+        сообщить_о_сбое(замер, "сборка Пломы", плома, п / "ошибки_сборки.txt");
+        return false;
+    }
+    const Исход си = выполнить({"clang", "-O0", "программа.c", "-o", "программа_си"}, п, {}, п / "сборка.txt",
+                               п / "ошибки_сборки.txt");
+    if (!си.удался) {
+        сообщить_о_сбое(замер, "сборка C", си, п / "ошибки_сборки.txt");
+        return false;
+    }
+    return true;
+}
+
+std::string столбец(std::string_view название) {
+    constexpr std::size_t ширина = 40;
+    const std::size_t символов = static_cast<std::size_t>(std::count_if(
+        название.begin(), название.end(), [](char б) { return (static_cast<unsigned char>(б) & 0xC0) != 0x80; }));
+    return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
+}
+
+std::optional<fs::path> запустить_по_умолчанию() {
+    std::error_code ошибка;
+    const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
+    if (ошибка) return std::nullopt;
+    return себя.parent_path().parent_path() / "bin" / "запустить";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t параметры[4] = {2000000, 100000, 1000, 1};
+    std::optional<fs::path> запустить;
+    int позиционных = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view аргумент = argv[i];
+        if (аргумент == "--запустить" && i + 1 < argc) {
+            запустить = argv[++i];
+        } else if (позиционных < 4 && !аргумент.starts_with("-")) {
+            параметры[позиционных++] = std::max<std::size_t>(1, std::strtoull(argv[i], nullptr, 10));
+        } else {
+            std::fprintf(stderr,
+                         "Использование: %s [элементов=2000000] [слов=100000] [различных=1000] [повторов=1] "
+                         "[--запустить ПУТЬ]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const auto [элементов, слов, различных, повторов] = параметры;
+    if (!запустить) запустить = запустить_по_умолчанию();
+    std::error_code ошибка;
+    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
+        std::fprintf(stderr, "не найден запустить; укажи путь: --запустить ПУТЬ\n");
+        return 2;
+    }
+    запустить = fs::absolute(*запустить);
+
+    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_containers.XXXXXX").string();
+    if (!mkdtemp(шаблон_папки.data())) {
+        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const fs::path общая = шаблон_папки;
+    std::vector<Замер> замеры;
+    auto добавить = [&](std::string название, std::string_view плома, std::string_view си,
+                        const std::vector<std::pair<std::string_view, std::string>>& замены,
+                        std::optional<std::string> текст) {
+        Замер замер;
+        замер.название = std::move(название);
+        замер.папка = общая / std::to_string(замеры.size());
+        fs::create_directory(замер.папка);
+        bool записано = записать(замер.папка / "программа.код", замеры::подставить(плома, замены)) &&
+                        записать(замер.папка / "программа.c", замеры::подставить(си, замены));
+        if (текст) {
+            замер.ввод = замер.папка / "слова.txt";
+            записано = записано && записать(замер.ввод, *текст);
+        }
+        if (!записано) {
+            std::fprintf(stderr, "не удалось записать программы в %s\n", замер.папка.c_str());
+            std::exit(1);
+        }
+        замеры.push_back(std::move(замер));
+    };
+    добавить("списки: " + std::to_string(элементов) + " элементов", списки_плома, списки_c,
+             {{"«n»", std::to_string(элементов)}}, std::nullopt);
+    for (std::size_t разных : {различных, 2 * различных})
+        добавить("слова: " + std::to_string(слов) + " слов, " + std::to_string(разных) + " различных", слова_плома,
+                 слова_c, {}, создать_текст(слов, разных));
+
+    bool всё_цело = true;
+    for (Замер& замер : замеры)
+        if (!собрать(замер, *запустить)) замер.сломан = true, всё_цело = false;
+    const char* const программы[2] = {"./программа", "./программа_си"};
+    for (std::size_t повтор = 0; повтор < повторов; ++повтор) {
+        for (Замер& замер : замеры) {
+            for (int к = 0; к < 2 && !замер.сломан; ++к) {
+                const fs::path вывод = замер.папка / "вывод.txt", ошибки = замер.папка / "ошибки.txt";
+                const Исход исход = выполнить({программы[к]}, замер.папка, замер.ввод, вывод, ошибки);
+                if (!исход.удался) {
+                    сообщить_о_сбое(замер, программы[к], исход, ошибки);
+                    замер.сломан = true;
+                    всё_цело = false;
+                    break;
+                }
+                замер.лучшее[к] = std::min(замер.лучшее[к], исход.секунд);
+                замер.вывод[к] = прочитать(вывод);
+            }
+        }
+    }
+
+    std::printf("лучшее из %zu (Плома | clang -O0 | отношение):\n", повторов);
+    for (Замер& замер : замеры) {
+        if (замер.сломан) {
+            std::printf("  %s —\n", столбец(замер.название).c_str());
+            continue;
+        }
+        std::printf("  %s %7.3f с | %7.3f с | %5.2f\n", столбец(замер.название).c_str(), замер.лучшее[0],
+                    замер.лучшее[1], замер.лучшее[0] / замер.лучшее[1]);
+        if (замер.вывод[0] != замер.вывод[1]) {
+            std::printf("  ПРЕДУПРЕЖДЕНИЕ: выводы разошлись:\n  Плома: %s  C: %s", замер.вывод[0].c_str(),
+                        замер.вывод[1].c_str());
+            всё_цело = false;
+        }
+    }
+    if (!замеры[1].сломан && !замеры[2].сломан)
+        std::printf("рост подсчёта слов при удвоении различных слов: Плома %.2f, C %.2f\n",
+                    замеры[2].лучшее[0] / замеры[1].лучшее[0], замеры[2].лучшее[1] / замеры[1].лучшее[1]);
+    fs::remove_all(общая, ошибка);
+    return всё_цело ? 0 : 1;
+}
