@@ -70,6 +70,8 @@ namespace {
     ИтогКода объект;
     std::thread поток_объекта([&] {
         llvm::LLVMContext контекст;
+        // The object file has no use for the names of local values and blocks; the IR text keeps them.
+        контекст.setDiscardValueNames(true);
         auto копия = llvm::parseBitcodeFile(llvm::MemoryBufferRef(llvm::StringRef(биткод.data(), биткод.size()), "модуль"),
                                             контекст);
         if (!копия) {

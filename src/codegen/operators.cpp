@@ -21,6 +21,9 @@ using О = БинарныйОператор;
 llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value* делимое, llvm::Value* делитель, bool остаток) {
     llvm::Type* тип = делитель->getType();
     llvm::Value* минус_один = п.CreateICmpEQ(делитель, llvm::ConstantInt::getSigned(тип, -1), "делитель_минус_один");
+    // A constant divisor other than −1 needs no fix-up: the selects would keep a constant condition.
+    if (const auto* постоянный = llvm::dyn_cast<llvm::ConstantInt>(минус_один); постоянный && постоянный->isZero())
+        return остаток ? п.CreateSRem(делимое, делитель, "остаток") : п.CreateSDiv(делимое, делитель, "частное");
     llvm::Value* безопасный = п.CreateSelect(минус_один, llvm::ConstantInt::get(тип, 1), делитель);
     if (остаток) {
         llvm::Value* значение = п.CreateSRem(делимое, безопасный);
