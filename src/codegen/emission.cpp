@@ -74,6 +74,8 @@ namespace {
         контекст.setDiscardValueNames(true);
         auto копия = llvm::parseBitcodeFile(llvm::MemoryBufferRef(llvm::StringRef(биткод.data(), биткод.size()), "модуль"),
                                             контекст);
+        // Read whole, the copy no longer needs the bitcode; it goes before the object file grows.
+        llvm::SmallVector<char, 0>().swap(биткод);
         if (!копия) {
             объект = неудача("ошибка записи объектного файла: " + llvm::toString(копия.takeError()));
             return;
