@@ -1,13 +1,6 @@
-// Front-end throughput: lexing, parsing (with the index-rewrite pass) and semantic analysis of a
-// generated program of realistic shape, at a given size and at twice that size.
-//
-// The program is a main file (shared generic structure and functions, the entry `главная`) and
-// modules of a usual size, each importing the next. Every module is a run of numbered groups: a
-// contract, a structure implementing it with a weak field, a private field and a generic method,
-// functions with nested conditions and loops, arithmetic, bitwise and logical expressions, indexing,
-// interpolated texts, results with `?`, contract-typed parameters, built-in calls, Список and
-// Словарь, instances of the shared generics for the group's own types, calls into the previous
-// group (qualified by its module when it lives in one) and one function in the word syntax.
+// Front-end throughput and memory: lexing, parsing (with the index-rewrite pass) and semantic
+// analysis of a generated program of realistic shape (frontend_program.h), at a given size and at
+// twice that size, against `clang -fsyntax-only` on the program's twin in C.
 // The generated program must pass analysis: a failure ends the benchmark with the message.
 //
 // Files are lexed and parsed one at a time as module loading does (each file's tokens dropped after
@@ -15,22 +8,37 @@
 // every module's names listed); the whole program is then analysed once, as the driver does.
 // Phases are two tables: per-file phases run in order on each file, whole-program phases then run
 // once on everything the per-file ones left. Each phase is timed in processor time, best of all
-// runs. Each size runs in child processes of its own, so the peak memory reported is that size's
-// alone, and the two sizes take turns, so that a busy spell of the machine does not fall on one of
-// them only; the parent prints lines/s per phase and in total, peak memory, and the ratios at the
-// doubled size.
+// runs, and also in the first run of each process, which faults in the memory it fills (where page
+// faults are slow, as under some hypervisors, that is most of its time; the later runs reuse the
+// memory the first one freed). Each size runs in child processes of its own, so the peak memory
+// reported is that size's alone, and the two sizes take turns, so that a busy spell of the machine
+// does not fall on one of them only; the parent prints lines/s per phase and in total, peak memory,
+// and the ratios at the doubled size.
 //
-// Usage: ploma_bench_frontend [lines] [lines per file] [runs per process] [rounds]
-//        (defaults: 200000 lines, 1000 lines per file, 3 runs, 2 rounds; lines per file at least
-//        the lines gives a single-file program)
+// clang checks the twin in one process per run (all files of a split program in one command, as a
+// build of the same program would), taking turns with the Плома runs; its processor time (user and
+// system) and peak memory come from the kernel's accounting of the child, best of all runs. Its
+// figures include starting the process and reading the files, which the in-process phases leave
+// out; the whole of `запустить` is measured from outside, on files written with --записать.
+//
+// Usage: ploma_bench_frontend [lines] [lines per file] [runs per process] [rounds] [--clang PATH]
+//                             [--без-clang] [--записать FOLDER]
+//        (defaults: 200000 lines, 1000 lines per file, 3 runs, 2 rounds, clang 19 from
+//        /usr/lib/llvm-19/bin/clang; lines per file at least the lines gives a single-file program;
+//        --записать writes the program of the first size and its twin to FOLDER and measures nothing)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -41,8 +49,9 @@
 
 #include "parser/lexer.h"
 #include "parser/parser.h"
+#include "frontend_program.h"
+#include "parser/large_pages.h"
 #include "parser/utf8.h"
-#include "program_writer.h"
 #include "semantic/analyser.h"
 #include "semantic/program.h"
 
@@ -50,175 +59,13 @@ namespace {
 
 using namespace плома;
 
-// Shared generics and the entry.
-constexpr std::string_view главный_файл = R"(// Общие обобщения и точка входа.
-структура Пара<К, З> {
-    К ключ;
-    З значение;
-
-    функция ключ_пары(): К {
-        вернуть это.ключ;
-    }
-}
-
-функция наибольший<Т>(Список<Т> элементы, Т начальный): Т {
-    Т лучший = начальный;
-    для каждого элемент в элементы {
-        если (элемент > лучший) {
-            лучший = элемент;
-        }
-    }
-    вернуть лучший;
-}
-
-функция первый_или<Т>(Список<Т> элементы, Т запас): Т {
-    если (элементы.размер() > 0) {
-        вернуть элементы.получить(0);
-    }
-    вернуть запас;
-}
-
-функция главная() {
-    Словарь<текст, целое> счётчики = Словарь<текст, целое>();
-    вывести("итог: ${посчитать_0(10, счётчики)}, отчёт: ${отчёт_0()}");
-}
-
-)";
-
-// One group of declarations; «н» is its number, «п» the previous group's, «модуль.» the previous
-// group's module prefix with a point when that group lives in a module.
-constexpr std::string_view группа = R"(// Группа «н»: фигуры, подсчёты и отчёты над ними.
-контракт Фигура«н» {
-    функция площадь(): дробное;
-    функция имя(): текст;
-}
-
-структура Точка«н» : Фигура«н» {
-    публично дробное х;
-    публично дробное у;
-    приватно целое[4] метки;
-    слабая Точка«н» сосед;
-
-    функция площадь(): дробное {
-        вернуть это.х * это.у / 2.0;
-    }
-
-    публично функция имя(): текст {
-        вернуть "точка (${это.х}, ${это.у}) №«н», метки: ${это.метки[0] + это.метки[3]}";
-    }
-
-    функция сдвинуть<Т>(Т шаг): Точка«н» {
-        вернуть Точка«н»(это.х + дробное(шаг), это.у - дробное(шаг), это.метки, это.сосед);
-    }
-}
-
-функция посчитать_«н»(целое предел, Словарь<текст, целое> счётчики): целое {
-    целое сумма = 0;
-    целое[8] окно = [1, 2, 3, 4, 5, 6, 7, «н»];
-    Список<целое> значения = Список<целое>();
-    целое и1 = 0;
-    пока (и1 < предел) {
-        сумма = сумма + окно[и1 % 8] * (и1 + «н») - (сумма >> 2);
-        если ((сумма & 1) == 0 || сумма >= 1000) {
-            значения.добавить(сумма);
-            счётчики.положить("шаг_$и1", сумма | 3);
-        } иначе если (сумма < 0) {
-            прервать;
-        }
-        и1 = и1 + 1;
-    }
-    Точка«н» т = Точка«н»(1.5, дробное(сумма), [0, 1, 2, 3], неуказано);
-    т = т.сдвинуть<целое>(2);
-    вывести("итог: ${сумма}, площадь: ${т.площадь()}, имя: %(т.имя())%");
-    вернуть наибольший<целое>(значения, сумма) + значения.размер();
-}
-
-функция разобрать_«н»(текст запись): результат<целое> {
-    целое число = текст_в_целое(запись)?;
-    если (число < 0) {
-        вернуть ошибка("отрицательное число в записи '$запись'");
-    }
-    вернуть успех(число * «н» + абс(мин(число, 7)));
-}
-
-функция описать_«н»(Фигура«н» фигура, Список<текст> строки): текст {
-    строки.добавить(фигура.имя());
-    текст итог = регистр_в_верхний(фигура.имя()) + ": " + дробное_в_текст(фигура.площадь());
-    для каждого строка_ в строки {
-        если (содержит(строка_, "точка") && !(длина(строка_) > 80)) {
-            итог = итог + "; " + строка_;
-        }
-    }
-    вернуть итог;
-}
-
-функция отчёт_«н»(): целое {
-    Пара<текст, Точка«н»> пара = Пара<текст, Точка«н»>("начало", Точка«н»(0.0, 1.0, [1, 2, 3, 4], неуказано));
-    Список<Точка«н»> точки = Список<Точка«н»>();
-    точки.добавить(пара.значение);
-    Точка«н» первая = первый_или<Точка«н»>(точки, пара.значение);
-    текст описание = описать_«н»(первая, Список<текст>());
-    результат<целое> разбор = разобрать_«н»("«н»");
-    если (разбор.успешно && проверить_«н»(пара.ключ_пары(), 3)) {
-        вывести(описание, разбор.значение);
-    }
-    вернуть «модуль.»посчитать_«п»(«н», Словарь<текст, целое>()) + длина(описание);
-}
-
-функция проверить_«н»(текст строка_, целое число): верно
-    неизменно целое длина_ = длина(строка_);
-    если (длина_ не больше число и не содержит(строка_, "«н»"))
-        вернуть да;
-    иначе если (длина_ == 0)
-        вернуть нет;
-    конец
-    вернуть посчитать_«н»(число, Словарь<текст, целое>()) != -1;
-конец
-
-)";
-
-struct Файл {
-    std::string текст;
-    std::size_t строк = 0;
-    std::optional<std::string> префикс;  // none for the main file
-};
-
-void дописать(Файл& файл, std::string текст) {
-    файл.строк += замеры::число_строк(текст);
-    файл.текст += текст;
-}
-
-std::string имя_модуля(std::size_t номер) { return "часть_" + std::to_string(номер); }
-
-// The main file, then modules of about `строк_в_файле` lines, together at least `строк` lines.
-std::vector<Файл> создать_программу(std::size_t строк, std::size_t строк_в_файле) {
-    std::vector<Файл> файлы(1);
-    std::size_t в_прежних_файлах = 0;
-    std::optional<std::string> модуль_предыдущей;  // of the previous group
-    for (int номер = 0; в_прежних_файлах + файлы.back().строк < строк; ++номер) {
-        if (файлы.back().строк >= строк_в_файле) {
-            // Each file imports the next one at its top.
-            const std::string модуль = имя_модуля(файлы.size());
-            файлы.back().текст.insert(0, "подключить " + модуль + ";\n");
-            ++файлы.back().строк;
-            в_прежних_файлах += файлы.back().строк;
-            файлы.push_back({"", 0, модуль});
-        }
-        if (номер == 0) дописать(файлы.back(), std::string(главный_файл));
-        дописать(файлы.back(), замеры::подставить(группа, {{"«н»", std::to_string(номер)},
-                                                           {"«п»", std::to_string(std::max(номер - 1, 0))},
-                                                           {"«модуль.»", модуль_предыдущей ? *модуль_предыдущей + "." : ""}}));
-        модуль_предыдущей = файлы.back().префикс;
-    }
-    return файлы;
-}
+using замеры::ФайлПрограммы;
 
 // What the phases hand on: each per-file phase reads what the previous ones left for that file, and
 // the whole-program phases read what module loading would have collected.
 struct Состояние {
-    const Файл* файл = nullptr;
-    std::u32string символы;
-    std::vector<ТокенСПозицией> токены;
+    const ФайлПрограммы* файл = nullptr;
+    СписокТокенов токены;
     std::vector<Объявление> программа;
     ПрефиксыМодулей префиксы;
     ТаблицаИмёнМодулей имена_модулей;
@@ -240,9 +87,7 @@ const std::vector<Фаза>& фазы_файла() {
                  std::fprintf(stderr, "ошибка: текст не в UTF-8\n");
                  return false;
              }
-             с.символы = std::move(*символы);
-             Лексер лексер(с.символы);
-             auto токены = лексический_анализ(лексер);
+             auto токены = лексический_анализ_символов(std::move(*символы));
              if (!токены) {
                  std::fprintf(stderr, "ошибка лексера: %s\n", токены.ошибка().сообщение.c_str());
                  return false;
@@ -317,6 +162,7 @@ std::vector<const Фаза*> все_фазы() {
 struct Замер {
     static constexpr std::size_t наибольшее_число_фаз = 8;
     double время[наибольшее_число_фаз] = {};  // best of the repetitions, by phase
+    double первое_время[наибольшее_число_фаз] = {};  // of the first repetition in a fresh process
     double строк = 0, файлов = 0, байт = 0, пиковая_память = 0, экземпляров = 0, решений = 0;
 };
 
@@ -329,10 +175,12 @@ bool замерить(const Фаза& фаза, Состояние& состоя
 
 // Runs every phase `повторов` times on a program of the given size; nothing on a failure.
 std::optional<Замер> измерить(std::size_t строк, std::size_t строк_в_файле, int повторов) {
-    const std::vector<Файл> файлы = создать_программу(строк, строк_в_файле);
+    посоветовать_большие_страницы_куче();  // as module loading does
+    const std::vector<ФайлПрограммы> файлы =
+        замеры::создать_программу_фронтенда(строк, строк_в_файле, false).плома;
     Замер замер;
     замер.файлов = static_cast<double>(файлы.size());
-    for (const Файл& файл : файлы) {
+    for (const ФайлПрограммы& файл : файлы) {
         замер.строк += static_cast<double>(файл.строк);
         замер.байт += static_cast<double>(файл.текст.size());
     }
@@ -342,7 +190,7 @@ std::optional<Замер> измерить(std::size_t строк, std::size_t �
     for (int повтор = 0; повтор < повторов; ++повтор) {
         double время[Замер::наибольшее_число_фаз] = {};
         Состояние состояние;
-        for (const Файл& файл : файлы) {
+        for (const ФайлПрограммы& файл : файлы) {
             состояние.файл = &файл;
             for (std::size_t i = 0; i < файловых; ++i) {
                 if (!замерить(*все[i], состояние, время[i])) return std::nullopt;
@@ -351,7 +199,10 @@ std::optional<Замер> измерить(std::size_t строк, std::size_t �
         for (std::size_t i = файловых; i < все.size(); ++i) {
             if (!замерить(*все[i], состояние, время[i])) return std::nullopt;
         }
-        for (std::size_t i = 0; i < все.size(); ++i) замер.время[i] = std::min(замер.время[i], время[i]);
+        for (std::size_t i = 0; i < все.size(); ++i) {
+            замер.время[i] = std::min(замер.время[i], время[i]);
+            if (повтор == 0) замер.первое_время[i] = время[i];
+        }
         const СемантическийАнализатор& а = *состояние.анализатор;
         замер.экземпляров =
             static_cast<double>(а.экземпляры_функций.size() + а.экземпляры_методов.size() + а.экземпляры_структур.size());
@@ -405,8 +256,9 @@ std::vector<std::string_view> строки_таблицы() {
 }
 
 // The times of the phases, then their sum.
-std::vector<double> времена(const Замер& замер) {
-    std::vector<double> итог(замер.время, замер.время + все_фазы().size());
+std::vector<double> времена(const Замер& замер, bool первые = false) {
+    const double* const время = первые ? замер.первое_время : замер.время;
+    std::vector<double> итог(время, время + все_фазы().size());
     итог.push_back(std::accumulate(итог.begin(), итог.end(), 0.0));
     return итог;
 }
@@ -415,9 +267,11 @@ void напечатать(const Замер& замер) {
     std::printf("строк: %.0f в %.0f файлах, %.1f МБ текста; анализ прошёл: %.0f экземпляров обобщений, %.0f решений\n",
                 замер.строк, замер.файлов, замер.байт / 1e6, замер.экземпляров, замер.решений);
     const std::vector<std::string_view> строки = строки_таблицы();
-    const std::vector<double> время = времена(замер);
+    const std::vector<double> время = времена(замер), первые = времена(замер, true);
+    std::printf("  %s    лучший%22sпервый прогон\n", столбец("").c_str(), "");
     for (std::size_t i = 0; i < строки.size(); ++i) {
-        std::printf("  %s %8.3f с  %12.0f строк/с\n", столбец(строки[i]).c_str(), время[i], замер.строк / время[i]);
+        std::printf("  %s %8.3f с  %12.0f строк/с  %8.3f с\n", столбец(строки[i]).c_str(), время[i],
+                    замер.строк / время[i], первые[i]);
     }
     std::printf("  %s %8.1f МБ\n", столбец("пиковая память").c_str(), замер.пиковая_память);
 }
@@ -436,32 +290,183 @@ void оставить_лучшее(std::optional<Замер>& лучший, cons
         лучший = новый;
         return;
     }
-    for (std::size_t i = 0; i < Замер::наибольшее_число_фаз; ++i) лучший->время[i] = std::min(лучший->время[i], новый.время[i]);
+    for (std::size_t i = 0; i < Замер::наибольшее_число_фаз; ++i) {
+        лучший->время[i] = std::min(лучший->время[i], новый.время[i]);
+        лучший->первое_время[i] = std::min(лучший->первое_время[i], новый.первое_время[i]);
+    }
+    лучший->пиковая_память = std::min(лучший->пиковая_память, новый.пиковая_память);
+}
+
+namespace fs = std::filesystem;
+
+bool записать_файлы(const fs::path& папка, const std::vector<ФайлПрограммы>& файлы) {
+    std::error_code ошибка;
+    fs::create_directories(папка, ошибка);
+    for (const ФайлПрограммы& файл : файлы) {
+        std::ofstream поток(папка / файл.имя, std::ios::binary);
+        поток << файл.текст;
+        if (!поток.flush()) {
+            std::fprintf(stderr, "не удалось записать %s\n", (папка / файл.имя).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The twin of one size, written once to its folder; the C files come first in the list.
+struct ДвойникНаC {
+    fs::path папка;
+    std::vector<std::string> файлы_c;
+    double строк = 0, байт = 0;
+    double время = 1e300, пиковая_память = 1e300;  // best of the runs
+};
+
+std::optional<ДвойникНаC> записать_двойника(const fs::path& папка, std::size_t строк, std::size_t строк_в_файле) {
+    const замеры::ПрограммаФронтенда программа = замеры::создать_программу_фронтенда(строк, строк_в_файле, true);
+    if (!записать_файлы(папка, программа.c)) return std::nullopt;
+    ДвойникНаC двойник;
+    двойник.папка = папка;
+    for (const ФайлПрограммы& файл : программа.c) {
+        if (файл.имя.ends_with(".c")) двойник.файлы_c.push_back(файл.имя);
+        двойник.строк += static_cast<double>(файл.строк);
+        двойник.байт += static_cast<double>(файл.текст.size());
+    }
+    return двойник;
+}
+
+// One `clang -fsyntax-only` over the twin in its folder; its messages go to a file there. False with
+// the messages printed when it fails.
+bool замерить_clang(const std::string& clang, ДвойникНаC& двойник) {
+    std::vector<std::string> команда = {clang, "-fsyntax-only", "-std=c17", "-Wall"};
+    команда.insert(команда.end(), двойник.файлы_c.begin(), двойник.файлы_c.end());
+    std::vector<char*> аргументы;
+    for (std::string& аргумент : команда) аргументы.push_back(аргумент.data());
+    аргументы.push_back(nullptr);
+    const fs::path сообщения = двойник.папка / "сообщения_clang.txt";
+    const pid_t потомок = fork();
+    if (потомок < 0) return false;
+    if (потомок == 0) {
+        const int файл = open(сообщения.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (файл < 0 || dup2(файл, 1) < 0 || dup2(файл, 2) < 0 || chdir(двойник.папка.c_str()) != 0) _exit(126);
+        execv(аргументы[0], аргументы.data());
+        std::fprintf(stderr, "не удалось запустить %s: %s\n", аргументы[0], std::strerror(errno));
+        _exit(127);
+    }
+    int состояние = 0;
+    rusage использование{};
+    while (wait4(потомок, &состояние, 0, &использование) < 0 && errno == EINTR) {
+    }
+    std::ifstream поток(сообщения);
+    const std::string вывод((std::istreambuf_iterator<char>(поток)), std::istreambuf_iterator<char>());
+    if (!WIFEXITED(состояние) || WEXITSTATUS(состояние) != 0 || !вывод.empty()) {
+        std::fprintf(stderr, "clang на двойнике в %s: %s\n%.2000s\n", двойник.папка.c_str(),
+                     WIFEXITED(состояние) && WEXITSTATUS(состояние) == 0 ? "предупреждения" : "ошибка", вывод.c_str());
+        return false;
+    }
+    const double время = использование.ru_utime.tv_sec + использование.ru_utime.tv_usec * 1e-6 +
+                         использование.ru_stime.tv_sec + использование.ru_stime.tv_usec * 1e-6;
+    двойник.время = std::min(двойник.время, время);
+    двойник.пиковая_память = std::min(двойник.пиковая_память, использование.ru_maxrss / 1024.0);
+    return true;
+}
+
+// Ours in a fresh process (its first run, which faults its memory in as clang's one run does) and at
+// best (memory already faulted in by the runs before).
+void напечатать_сравнение(const Замер& плома, const ДвойникНаC& двойник) {
+    const double первый = времена(плома, true).back(), лучший = времена(плома).back();
+    std::printf("clang -fsyntax-only на двойнике: %.0f строк в %zu файлах C, %.1f МБ; Плома: %.0f строк в %.0f файлах\n",
+                двойник.строк, двойник.файлы_c.size(), двойник.байт / 1e6, плома.строк, плома.файлов);
+    std::printf("  %s %8.3f с  %8.1f МБ\n", столбец("clang").c_str(), двойник.время, двойник.пиковая_память);
+    std::printf("  %s %8.3f с  %8.1f МБ\n", столбец("Плома, первый прогон").c_str(), первый, плома.пиковая_память);
+    std::printf("  %s %8.3f с\n", столбец("Плома, лучший").c_str(), лучший);
+    std::printf("  %s %8.2f   %8.2f\n", столбец("Плома (первый) / clang").c_str(), первый / двойник.время,
+                плома.пиковая_память / двойник.пиковая_память);
+    std::printf("  %s %8.2f\n", столбец("Плома (лучший) / clang").c_str(), лучший / двойник.время);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t строк = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
-    const std::size_t строк_в_файле = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : 1000;
-    const int повторов = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    const int кругов = argc > 4 ? std::max(1, std::atoi(argv[4])) : 2;
+    std::size_t строк = 200000, строк_в_файле = 1000;
+    int повторов = 3, кругов = 2;
+    std::string clang = "/usr/lib/llvm-19/bin/clang";
+    bool с_clang = true;
+    std::optional<fs::path> папка_для_записи;
+    int позиционных = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view аргумент = argv[i];
+        if (аргумент == "--clang" && i + 1 < argc) {
+            clang = argv[++i];
+        } else if (аргумент == "--без-clang") {
+            с_clang = false;
+        } else if (аргумент == "--записать" && i + 1 < argc) {
+            папка_для_записи = argv[++i];
+        } else if (!аргумент.starts_with("-") && позиционных < 4) {
+            const unsigned long long число = std::strtoull(argv[i], nullptr, 10);
+            switch (позиционных++) {
+                case 0: строк = число; break;
+                case 1: строк_в_файле = std::max<std::size_t>(1, число); break;
+                case 2: повторов = std::max(1, static_cast<int>(число)); break;
+                default: кругов = std::max(1, static_cast<int>(число)); break;
+            }
+        } else {
+            std::fprintf(stderr,
+                         "Использование: %s [строк=200000] [строк_в_файле=1000] [повторов=3] [кругов=2] "
+                         "[--clang ПУТЬ] [--без-clang] [--записать ПАПКА]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
     if (все_фазы().size() > Замер::наибольшее_число_фаз) {
         std::fprintf(stderr, "фаз больше, чем вмещает замер\n");
         return 1;
     }
-    // The sizes take turns, so that a busy spell of the machine does not fall on one of them only.
-    std::optional<Замер> малая, большая;
-    for (int круг = 0; круг < кругов; ++круг) {
-        const std::optional<Замер> м = измерить_отдельно(строк, строк_в_файле, повторов);
-        if (!м) return 1;
-        оставить_лучшее(малая, *м);
-        const std::optional<Замер> б = измерить_отдельно(2 * строк, строк_в_файле, повторов);
-        if (!б) return 1;
-        оставить_лучшее(большая, *б);
+    if (папка_для_записи) {
+        const замеры::ПрограммаФронтенда программа = замеры::создать_программу_фронтенда(строк, строк_в_файле, true);
+        if (!записать_файлы(*папка_для_записи / "плома", программа.плома) ||
+            !записать_файлы(*папка_для_записи / "c", программа.c))
+            return 1;
+        std::printf("%s/плома/главный.код: %zu файлов Пломы; %s/c: %zu файлов C\n", папка_для_записи->c_str(),
+                    программа.плома.size(), папка_для_записи->c_str(), программа.c.size());
+        return 0;
     }
-    напечатать(*малая);
-    напечатать(*большая);
-    напечатать_рост(*малая, *большая);
+
+    std::optional<fs::path> общая_папка;
+    std::optional<ДвойникНаC> двойники[2];
+    if (с_clang) {
+        std::string шаблон = (fs::temp_directory_path() / "ploma_bench_frontend.XXXXXX").string();
+        if (!mkdtemp(шаблон.data())) {
+            std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+            return 1;
+        }
+        общая_папка = шаблон;
+        for (int размер = 0; размер < 2; ++размер) {
+            двойники[размер] = записать_двойника(*общая_папка / std::to_string(размер), строк << размер, строк_в_файле);
+            if (!двойники[размер]) return 1;
+        }
+    }
+    // The sizes take turns, so that a busy spell of the machine does not fall on one of them only.
+    std::optional<Замер> замеры[2];
+    bool удалось = true;
+    for (int круг = 0; круг < кругов && удалось; ++круг) {
+        for (int размер = 0; размер < 2 && удалось; ++размер) {
+            const std::optional<Замер> замер = измерить_отдельно(строк << размер, строк_в_файле, повторов);
+            удалось = замер.has_value();
+            if (замер) оставить_лучшее(замеры[размер], *замер);
+            for (int повтор = 0; удалось && с_clang && повтор < повторов; ++повтор) {
+                удалось = замерить_clang(clang, *двойники[размер]);
+            }
+        }
+    }
+    std::error_code ошибка;
+    if (общая_папка) fs::remove_all(*общая_папка, ошибка);
+    if (!удалось) return 1;
+    напечатать(*замеры[0]);
+    напечатать(*замеры[1]);
+    напечатать_рост(*замеры[0], *замеры[1]);
+    if (с_clang) {
+        std::printf("сравнение с %s:\n", clang.c_str());
+        for (int размер = 0; размер < 2; ++размер) напечатать_сравнение(*замеры[размер], *двойники[размер]);
+    }
     return 0;
 }

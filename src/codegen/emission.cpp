@@ -70,8 +70,12 @@ namespace {
     ИтогКода объект;
     std::thread поток_объекта([&] {
         llvm::LLVMContext контекст;
+        // The object file has no use for the names of local values and blocks; the IR text keeps them.
+        контекст.setDiscardValueNames(true);
         auto копия = llvm::parseBitcodeFile(llvm::MemoryBufferRef(llvm::StringRef(биткод.data(), биткод.size()), "модуль"),
                                             контекст);
+        // Read whole, the copy no longer needs the bitcode; it goes before the object file grows.
+        llvm::SmallVector<char, 0>().swap(биткод);
         if (!копия) {
             объект = неудача("ошибка записи объектного файла: " + llvm::toString(копия.takeError()));
             return;

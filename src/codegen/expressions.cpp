@@ -42,6 +42,10 @@ using В = Выражение;
                 return неудача(std::string("оператор '~' не применим к дробным числам (только к целым)"));
         }
     }
+    // Analysis gives a unary expression the type of its operand, so a text or a structure gets here
+    // too; only integers and truth values have a negation and a complement.
+    if (!(*операнд)->getType()->isIntegerTy())
+        return неудача(std::string("ошибка генерации унарной операции: операнд не целое число и не 'верно'"));
     switch (унарное.оператор) {
         case УнарныйОператор::Минус: return п.CreateNeg(*операнд, "минус");
         case УнарныйОператор::Не: return п.CreateNot(*операнд, "не");

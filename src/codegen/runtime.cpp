@@ -55,7 +55,8 @@ void определить_функцию_ошибки(Кодогенератор
 // in the block after the check.
 ИтогКода проверить(Кодогенератор& кг, llvm::Value* провал, const char* функция,
                    std::vector<llvm::Value*> значения) {
-    // A check the builder folded away (a divisor that is a non-zero constant) needs no branch.
+    // A check the builder folded to false cannot fail (a constant divisor, a constant index in
+    // bounds); its blocks would only cost instruction selection and the module's size.
     if (const auto* постоянный = llvm::dyn_cast<llvm::ConstantInt>(провал); постоянный && постоянный->isZero())
         return {};
     auto блок_ошибки = новый_блок(кг, "проверка_ошибка", "проверка");

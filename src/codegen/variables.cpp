@@ -15,13 +15,42 @@ namespace плома {
 
 namespace {
 
+// Instruction selection at -O0 handles scalar stores only: a whole array stored at once sends the
+// rest of its block through the slow selector. A constant array, as array literals of constants
+// are, is therefore stored element by element, or copied from a constant when it is long; any
+// other array value is stored whole.
+void сохранить_значение(llvm::IRBuilder<>& п, llvm::Value* значение, llvm::Value* адрес) {
+    auto* тип = llvm::dyn_cast<llvm::ArrayType>(значение->getType());
+    auto* постоянное = llvm::dyn_cast<llvm::Constant>(значение);
+    if (!тип || !постоянное) {
+        п.CreateStore(значение, адрес);
+        return;
+    }
+    const std::uint64_t элементов = тип->getNumElements();
+    constexpr std::uint64_t по_элементам_до = 16;
+    if (элементов > по_элементам_до) {
+        llvm::Module& модуль = *п.GetInsertBlock()->getModule();
+        auto* образец = new llvm::GlobalVariable(модуль, тип, true, llvm::GlobalValue::PrivateLinkage, постоянное,
+                                                 "образец_массива");
+        образец->setUnnamedAddr(llvm::GlobalValue::UnnamedAddr::Global);
+        const llvm::DataLayout& раскладка = модуль.getDataLayout();
+        const llvm::Align выравнивание = раскладка.getABITypeAlign(тип);
+        образец->setAlignment(выравнивание);
+        п.CreateMemCpy(адрес, выравнивание, образец, выравнивание, раскладка.getTypeAllocSize(тип));
+        return;
+    }
+    for (std::uint64_t i = 0; i < элементов; ++i)
+        сохранить_значение(п, постоянное->getAggregateElement(static_cast<unsigned>(i)),
+                           п.CreateConstInBoundsGEP2_64(тип, адрес, 0, i, "элемент"));
+}
+
 // A new variable: its slot in the entry block, the value stored, the record entered.
 ИтогКода завести_переменную(Кодогенератор& кг, const std::string& имя, llvm::Type* тип, ВидХранения вид,
                             llvm::Value* значение, bool неизменно) {
     auto ячейка = создать_alloca_во_входе(кг, тип, имя);
     if (!ячейка) return неудача(std::move(ячейка).ошибка());
     if (!кг.построитель.GetInsertBlock()) return неудача(сообщение("ошибка инициализации '{}': UnsetPosition", {имя}));
-    кг.построитель.CreateStore(значение, *ячейка);
+    сохранить_значение(кг.построитель, значение, *ячейка);
     объявить_переменную(кг, имя, ЗаписьПеременной{тип, *ячейка, std::move(вид), неизменно});
     return {};
 }
@@ -116,7 +145,7 @@ bool владеющий_тип(const Тип& тип) { return тип.есть<Т
     ИтогЗначения новое = сгенерировать_значение_для(кг, значение, тип);
     if (!новое) return неудача(std::move(новое).ошибка());
     if ((*новое)->getType() != тип) return не_поддержано("такие присваивания");
-    кг.построитель.CreateStore(*новое, *адрес);
+    сохранить_значение(кг.построитель, *новое, *адрес);
     return {};
 }
 

@@ -15,7 +15,7 @@
 #include "common/result.h"
 #include "parser/ast.h"
 #include "parser/parser.h"
-#include "parser/tokens.h"
+#include "parser/token_list.h"
 
 namespace плома {
 
@@ -24,7 +24,7 @@ inline constexpr const char* переменная_отладки_конверт�
 // A text parsed for conversion: its tokens (ending with КонецФайла), the edits the parser recorded
 // for it in recording order, and its declarations.
 struct РезультатРазбора {
-    std::vector<ТокенСПозицией> токены;
+    СписокТокенов токены;
     std::vector<Правка> правки;
     std::vector<Объявление> объявления;
 };

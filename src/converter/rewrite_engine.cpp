@@ -64,7 +64,7 @@ private:
 
 class Сборщик {
 public:
-    Сборщик(const Текст& текст, const std::vector<ТокенСПозицией>& токены, const std::vector<Правка>& правки,
+    Сборщик(const Текст& текст, const СписокТокенов& токены, const std::vector<Правка>& правки,
             ПараметрыПереписи параметры)
         : т_(текст), токены_(токены), правки_(правки), параметры_(параметры) {}
 
@@ -77,9 +77,9 @@ public:
 
 private:
     bool есть_токен(std::uint64_t индекс) const { return индекс < токены_.size(); }
-    std::uint64_t начало(std::uint64_t индекс) const { return std::min(токены_[индекс].начало, т_.длина()); }
+    std::uint64_t начало(std::uint64_t индекс) const { return std::min(токены_.начало(индекс), т_.длина()); }
     std::uint64_t конец(std::uint64_t индекс) const {
-        return std::clamp(токены_[индекс].конец, начало(индекс), т_.длина());
+        return std::clamp(токены_.конец(индекс), начало(индекс), т_.длина());
     }
 
     void добавить(std::string текст, std::uint64_t от, std::uint64_t до, std::int64_t порядок,
@@ -194,9 +194,10 @@ private:
 
     // The word of a symbolic comparison or logical operator; nothing when it is written as a word
     // already or is no such operator.
-    std::optional<std::string_view> слово_оператора(const ТокенСПозицией& токен) const {
-        const char32_t первый = токен.начало < т_.длина() ? т_[токен.начало] : U'\0';
-        switch (токен.токен.вид) {
+    std::optional<std::string_view> слово_оператора(std::uint64_t индекс) const {
+        const std::uint64_t н = токены_.начало(индекс);
+        const char32_t первый = н < т_.длина() ? т_[н] : U'\0';
+        switch (токены_.вид(индекс)) {
             case ВидТокена::Меньше: return первый == U'<' ? std::optional<std::string_view>("меньше") : std::nullopt;
             case ВидТокена::Больше: return первый == U'>' ? std::optional<std::string_view>("больше") : std::nullopt;
             case ВидТокена::МеньшеРавно: return "не больше";
@@ -212,13 +213,13 @@ private:
         for (std::uint64_t и = 0; и < токены_.size(); ++и) {
             if (обработанные_.contains(и)) continue;
             const std::uint64_t н = начало(и), к = конец(и);
-            if (const auto слово = слово_оператора(токены_[и])) {
+            if (const auto слово = слово_оператора(и)) {
                 std::string текст;
                 if (т_.нужен_пробел_перед(н)) текст += ' ';
                 текст += *слово;
                 if (т_.нужен_пробел_после(к)) текст += ' ';
                 добавить(std::move(текст), н, к, 0, приоритет_замены);
-            } else if (токены_[и].токен.вид == ВидТокена::ТекстЛит && к - н >= 2) {
+            } else if (токены_.вид(и) == ВидТокена::ТекстЛит && к - н >= 2) {
                 const std::u32string_view внутри = т_.отрезок(н + 1, к - 1);
                 if (внутри.find(U'$') == std::u32string_view::npos) continue;
                 добавить(переписать_литерал(внутри), н + 1, к - 1, 0, приоритет_замены);
@@ -292,7 +293,7 @@ private:
     }
 
     const Текст& т_;
-    const std::vector<ТокенСПозицией>& токены_;
+    const СписокТокенов& токены_;
     const std::vector<Правка>& правки_;
     ПараметрыПереписи параметры_;
     std::vector<Замена> замены_;
@@ -320,7 +321,7 @@ void упорядочить_замены(std::vector<Замена>& замены
     замены = std::move(упорядоченные);
 }
 
-std::string переписать_текст(std::string_view текст, const std::vector<ТокенСПозицией>& токены,
+std::string переписать_текст(std::string_view текст, const СписокТокенов& токены,
                              const std::vector<Правка>& правки, ПараметрыПереписи параметры) {
     const Текст символы(текст);
     std::vector<Замена> замены = Сборщик(символы, токены, правки, параметры).собрать();

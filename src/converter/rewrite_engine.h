@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "parser/parser.h"
-#include "parser/tokens.h"
+#include "parser/token_list.h"
 
 namespace плома {
 
@@ -43,7 +43,7 @@ void упорядочить_замены(std::vector<Замена>& замены
 
 // The candidate text. `текст` is UTF-8; `токены` and `правки` are those of that very text. Edits that
 // name a token outside the list are ignored rather than trusted.
-std::string переписать_текст(std::string_view текст, const std::vector<ТокенСПозицией>& токены,
+std::string переписать_текст(std::string_view текст, const СписокТокенов& токены,
                              const std::vector<Правка>& правки, ПараметрыПереписи параметры);
 
 }  // namespace плома

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "main/source_file.h"
+#include "parser/large_pages.h"
 #include "parser/parser.h"
 #include "parser/utf8.h"
 
@@ -126,6 +127,8 @@ std::optional<std::string> префикс_модуля(const фс::path& пут�
                                          ЗагруженныеФайлы& загруженные, std::vector<Объявление>& программа,
                                          ТаблицаИмёнМодулей& имена_модулей, ПрефиксыМодулей& префиксы, bool главный,
                                          const Окружение& окружение) {
+    // The trees of the whole program stay until the process ends and are most of its memory.
+    посоветовать_большие_страницы_куче();
     std::vector<ОткрытыйФайл> стек;
     auto первый = открыть_файл(путь, папка_проекта, загруженные, главный);
     if (!первый) return неудача(std::move(первый).ошибка());

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 #include "parser/lexer.h"
-#include "parser/tokens.h"
+#include "parser/token_list.h"
 
 namespace плома {
 
@@ -25,7 +25,8 @@ std::filesystem::path папка_файла(const std::filesystem::path& кан�
 // "Ошибка лексера в файле '{}' на строке {}, столбец {}: {}".
 std::string текст_ошибки_лексера(std::string_view путь, const ОшибкаЛексера& ошибка);
 
-// Reads the file (the path as passed) and lexes it from line 1, column 1.
-Итог<std::vector<ТокенСПозицией>, std::string> прочитать_токены_файла(std::string_view путь);
+// Reads the file (the path as passed) and lexes it from line 1, column 1; the tokens keep the
+// file's characters.
+Итог<СписокТокенов, std::string> прочитать_токены_файла(std::string_view путь);
 
 }  // namespace плома

@@ -1,9 +1,12 @@
 // The lexer. One pass over the scalar values with one character of look-ahead. The position lives in
 // the pass as the line and the index of that line's last line feed, so an ordinary character costs no
-// bookkeeping and a token's column is a subtraction. Characters below U+0800 (ASCII and Cyrillic among
-// them) are classified through a table worked out once; others ask ICU (White_Space, Alphabetic and
-// the numeric general categories). A name is encoded to UTF-8 while it is scanned and checked against
-// the keywords in that form; every token is built once, in place in the token array.
+// bookkeeping and a column is a subtraction; every consumed line feed is recorded in the token list,
+// which works out the tokens' lines and columns from them. Characters below U+0800 (ASCII and Cyrillic
+// among them) are classified through a table worked out once; others ask ICU (White_Space, Alphabetic
+// and the numeric general categories). A token is stored as its kind and its bounds only: a name that
+// may be a keyword is encoded to UTF-8 and checked against the keywords in that form, numbers are
+// checked to convert and text literals to be closed, and the payloads are read again from the
+// characters when the parser asks for them.
 #include "parser/lexer.h"
 
 #include <unicode/uchar.h>
@@ -11,16 +14,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "parser/character_classes.h"
-#include "parser/large_pages.h"
 #include "parser/utf8.h"
 
 namespace плома {
@@ -60,14 +61,6 @@ const ТаблицаКлассов& таблица_классов() {
         return т;
     }();
     return таблица;
-}
-
-// Bytes of the character's UTF-8 form; a value that is not a scalar value is written as U+FFFD.
-std::size_t байт_в_utf8(char32_t с) {
-    if (с < 0x80) return 1;
-    if (с < 0x800) return 2;
-    if (с < 0x10000 || с > последний_символ_юникода) return 3;
-    return 4;
 }
 
 struct КлючевоеСлово {
@@ -167,70 +160,34 @@ const КлючевоеСлово* найти_ключевое_слово(char32_
     return nullptr;
 }
 
-// Writes the UTF-8 form of `с` at `п` (U+FFFD for a value that is not a scalar value) and returns the
-// position after it; `п` has room for байт_в_utf8(с) bytes.
-char* записать_utf8(char* п, char32_t с) {
-    if (с < 0x80) {
-        *п++ = static_cast<char>(с);
-        return п;
-    }
-    if (с < 0x800) {
-        *п++ = static_cast<char>(0xC0 | (с >> 6));
-        *п++ = static_cast<char>(0x80 | (с & 0x3F));
-        return п;
-    }
-    if (с > последний_символ_юникода || (с >= 0xD800 && с <= 0xDFFF)) с = 0xFFFD;
-    if (с < 0x10000) {
-        *п++ = static_cast<char>(0xE0 | (с >> 12));
-    } else {
-        *п++ = static_cast<char>(0xF0 | (с >> 18));
-        *п++ = static_cast<char>(0x80 | ((с >> 12) & 0x3F));
-    }
-    *п++ = static_cast<char>(0x80 | ((с >> 6) & 0x3F));
-    *п++ = static_cast<char>(0x80 | (с & 0x3F));
-    return п;
-}
-
 class Проход {
 public:
-    explicit Проход(Лексер& л)
+    Проход(Лексер& л, std::shared_ptr<const std::u32string> владение)
         : л_(л), с_(л.символы.data()), n_(л.символы.size()), и_(л.позиция), строка_(л.строка),
-          перевод_(л.позиция - л.столбец) {}  // may wrap; the column is a difference and comes out right
+          перевод_(л.позиция - л.столбец),  // may wrap; the column is a difference and comes out right
+          // Usual code has a token per four characters or more; a denser text grows the arrays as usual.
+          // Room that is never filled is never touched, so it costs address space only.
+          токены_(л.символы, std::move(владение), л.позиция, л.строка, л.столбец, (n_ - std::min(и_, n_)) / 3 + 16) {}
 
     ТокеныИлиОшибка выполнить() {
-        std::vector<ТокенСПозицией> токены;
-        // Usual code has a token per six characters or more; a denser text grows the array as usual.
-        const std::size_t ожидается = (n_ - std::min(и_, n_)) / 6 + 16;
-        токены.reserve(ожидается);
-        посоветовать_большие_страницы(токены.data(), ожидается * sizeof(ТокенСПозицией));
         for (;;) {
             пропустить_пробелы_и_комментарии();
             if (и_ >= n_) {
-                токены.emplace_back(токен_вида(ВидТокена::КонецФайла), строка_, столбец(), n_, n_);
+                токены_.добавить(ВидТокена::КонецФайла, n_, n_);
                 сохранить_состояние();
-                return токены;
+                return токены_.готово();
             }
-            const std::uint64_t строка = строка_, столбец_токена = столбец();
             const std::size_t начало = и_;
-            ТокенСПозицией& т = токены.emplace_back(ЧтениеТокена{*this}, строка, столбец_токена, начало, начало);
+            const ВидТокена вид = прочитать_токен();
             if (ошибка_) {
                 сохранить_состояние();
                 return неудача(std::move(*ошибка_));
             }
-            т.конец = и_;
+            токены_.добавить(вид, начало, и_);
         }
     }
 
 private:
-    // Converts to the token that starts at the current position. The array builds its new element from
-    // this by aggregate initialisation and the readers return their token as a prvalue, so the token is
-    // built straight in the element: neither zeroed first, as emplace_back() would, nor moved. (The
-    // readers spell out every field of a token: -Wextra wants them all.)
-    struct ЧтениеТокена {
-        Проход& проход;
-        operator Токен() const { return проход.прочитать_токен(); }
-    };
-
     std::uint64_t столбец() const { return и_ - перевод_; }
     void сохранить_состояние() {
         л_.позиция = и_;
@@ -242,12 +199,13 @@ private:
     void новая_строка(std::size_t где) {
         ++строка_;
         перевод_ = где;
+        токены_.перевод_строки(где);
     }
 
-    // Records the error that ends lexing; returns the empty token a failed reader gives back.
-    Токен отказ(std::string сообщение, std::uint64_t строка, std::uint64_t столбец) {
+    // Records the error that ends lexing; returns the kind a failed reader gives back.
+    ВидТокена отказ(std::string сообщение, std::uint64_t строка, std::uint64_t столбец) {
         ошибка_ = ОшибкаЛексера{std::move(сообщение), строка, столбец};
-        return Токен{ВидТокена::КонецФайла, false, 0, 0.0, {}, {}};
+        return ВидТокена::КонецФайла;
     }
 
     std::uint8_t класс(char32_t с) const { return с < предел_таблицы ? классы_[с] : вычислить_класс(с); }
@@ -288,16 +246,15 @@ private:
         return и;
     }
 
-    // On an error, records it and returns an empty token.
-    Токен прочитать_токен() {
+    // The kind of the token here, consumed; on an error, records it.
+    ВидТокена прочитать_токен() {
         const char32_t с = с_[и_];
         switch (класс(с) & маска_класса) {
             case Буква: return прочитать_имя();
             case Цифра: return прочитать_число();
             default:
                 if (с == '"') return прочитать_текст();
-                if (const ВидТокена вид = прочитать_знак(); вид != ВидТокена::КонецФайла)
-                    return Токен{вид, false, 0, 0.0, {}, {}};
+                if (const ВидТокена вид = прочитать_знак(); вид != ВидТокена::КонецФайла) return вид;
         }
         std::string сообщение = "неожиданный символ: '";
         дописать_utf8(сообщение, с);
@@ -306,62 +263,40 @@ private:
     }
 
     // число = цифры ["." цифры]
-    Токен прочитать_число() {
+    ВидТокена прочитать_число() {
         const std::size_t начало = и_;
         std::size_t конец = начало;
-        std::int64_t значение = 0;
-        bool переполнение = false;
-        for (; конец < n_ && это_ascii_цифра(с_[конец]); ++конец) {
-            const int d = static_cast<int>(с_[конец] - '0');
-            if (значение > (std::numeric_limits<std::int64_t>::max() - d) / 10) переполнение = true;
-            else значение = значение * 10 + d;
-        }
+        while (конец < n_ && это_ascii_цифра(с_[конец])) ++конец;
         const bool дробное = конец + 1 < n_ && с_[конец] == '.' && это_ascii_цифра(с_[конец + 1]);
         if (дробное) {
             ++конец;
             while (конец < n_ && это_ascii_цифра(с_[конец])) ++конец;
         }
         и_ = конец;  // digits and a point hold no line feed
+        const std::span<const char32_t> запись(с_ + начало, конец - начало);
         if (!дробное) {
-            if (переполнение)
-                return отказ("не удалось разобрать целое число: " + текст_числа(начало, конец), строка_, столбец());
-            return Токен{ВидТокена::ЦелоеЛит, false, значение, 0.0, {}, {}};
+            // Up to 18 digits always fit; only longer runs are worth converting here.
+            if (запись.size() > 18 && !целое_из_цифр(запись))
+                return отказ("не удалось разобрать целое число: " + текст_числа(запись), строка_, столбец());
+            return ВидТокена::ЦелоеЛит;
         }
-        const std::string текст = текст_числа(начало, конец);  // short ones stay in the string itself
-        double дробь = 0;
-        const auto [где, код] = std::from_chars(текст.data(), текст.data() + текст.size(), дробь);
-        if (код == std::errc::result_out_of_range && ниже_единицы(текст)) {
-            дробь = 0.0;  // too small for a double: rounds to zero like any other tiny decimal
-        } else if (код != std::errc() || где != текст.data() + текст.size()) {
-            return отказ("не удалось разобрать дробное число: " + текст, строка_, столбец());
-        }
-        return Токен{ВидТокена::ДробноеЛит, false, 0, дробь, {}, {}};
+        if (!дробное_из_записи(запись))
+            return отказ("не удалось разобрать дробное число: " + текст_числа(запись), строка_, столбец());
+        return ВидТокена::ДробноеЛит;
     }
 
     // The ASCII characters of a number as text.
-    std::string текст_числа(std::size_t начало, std::size_t конец) const {
-        std::string текст(конец - начало, '\0');
-        for (std::size_t i = начало; i < конец; ++i) текст[i - начало] = static_cast<char>(с_[i]);
+    static std::string текст_числа(std::span<const char32_t> запись) {
+        std::string текст(запись.size(), '\0');
+        for (std::size_t i = 0; i < запись.size(); ++i) текст[i] = static_cast<char>(запись[i]);
         return текст;
     }
 
-    static bool ниже_единицы(std::string_view текст) {
-        for (char цифра : текст) {
-            if (цифра == '.') return true;
-            if (цифра != '0') return false;
-        }
-        return true;
-    }
-
     // текст = '"' { символ | "\" символ } '"'
-    // The first pass finds the closing quote, counts lines and bounds the text's size; the second one
-    // writes the text with its escapes resolved.
-    Токен прочитать_текст() {
+    // Only the closing quote is looked for, counting lines; the text is built when it is asked for.
+    ВидТокена прочитать_текст() {
         const std::uint64_t строка = строка_, столбец_кавычки = столбец();
-        const std::size_t начало = и_ + 1;
-        std::size_t и = начало;
-        std::size_t байт = 0;
-        bool есть_экранирование = false;
+        std::size_t и = и_ + 1;
         for (;;) {
             if (и >= n_) {
                 и_ = и;
@@ -370,92 +305,49 @@ private:
             const char32_t с = с_[и++];
             if (с == '"') break;
             if (с == '\n') новая_строка(и - 1);
-            if (с != '\\') {
-                байт += байт_в_utf8(с);
-                continue;
-            }
+            if (с != '\\') continue;
             if (и >= n_) {
                 и_ = и;
                 return отказ("незакрытый текстовый литерал (обрыв после \\)", строка, столбец_кавычки);
             }
-            const char32_t е = с_[и++];
-            if (е == '\n') новая_строка(и - 1);
-            байт += 1 + байт_в_utf8(е);  // at most the backslash and the character
-            есть_экранирование = true;
+            if (с_[и++] == '\n') новая_строка(и - 1);
         }
         и_ = и;
-        const std::size_t конец = и - 1;  // the closing quote
-
-        Токен т{ВидТокена::ТекстЛит, false, 0, 0.0, std::string(байт, '\0'), {}};
-        char* const выход = т.текст.data();
-        char* п = выход;
-        if (!есть_экранирование) {
-            for (std::size_t k = начало; k < конец; ++k) п = записать_utf8(п, с_[k]);
-            return т;
-        }
-        for (std::size_t k = начало; k < конец; ++k) {
-            const char32_t с = с_[k];
-            if (с != '\\') {
-                п = записать_utf8(п, с);
-                continue;
-            }
-            const char32_t е = с_[++k];
-            switch (е) {
-                case '"': *п++ = '"'; break;
-                case '\\': *п++ = '\\'; break;
-                case 'n': *п++ = '\n'; break;
-                case 'r': *п++ = '\r'; break;
-                case 't': *п++ = '\t'; break;
-                case '$':
-                    т.экранированные_доллары.push_back(static_cast<std::uint32_t>(п - выход));
-                    *п++ = '$';
-                    break;
-                default:
-                    *п++ = '\\';
-                    п = записать_utf8(п, е);
-            }
-        }
-        т.текст.resize(static_cast<std::size_t>(п - выход));
-        return т;
+        return ВидТокена::ТекстЛит;
     }
 
     // имя = (буква | "_") { буква | цифра | "_" }
-    // Read and encoded in one loop into a buffer while the characters are in the table; a name that
-    // outgrows the buffer or goes on with a character beyond the table is finished by the general
-    // loop, and is no keyword.
-    Токен прочитать_имя() {
-        constexpr std::size_t запас = 64;
-        char буфер[запас + 2];
-        std::memset(буфер, 0, sizeof(Заполненное));  // the padding a keyword is compared with
-        // Locals, since the byte stores could alias the members.
+    ВидТокена прочитать_имя() {
         const std::uint8_t* const классы = классы_;
         const char32_t* const символы = с_;
         const std::size_t n = n_, начало = и_;
-        std::size_t конец = начало;
-        std::size_t байт = 0;
-        for (; конец < n && байт < запас; ++конец) {
+        std::size_t конец = начало + 1;
+        for (; конец < n; ++конец) {
             const char32_t с = символы[конец];
-            if (с >= предел_таблицы || !(классы[с] & в_имени)) break;
-            // Both bytes of the two-byte form are written, and the second one is kept only for it.
-            const bool два = с >= 0x80;
-            буфер[байт] = static_cast<char>(два ? 0xC0 | (с >> 6) : с);
-            буфер[байт + 1] = static_cast<char>(0x80 | (с & 0x3F));
-            байт += 1 + два;
+            if (с < предел_таблицы ? !(классы[с] & в_имени) : !(вычислить_класс(с) & в_имени)) break;
         }
-        const bool дальше = конец < n && (байт >= запас || (символы[конец] >= предел_таблицы &&
-                                                              (вычислить_класс(символы[конец]) & в_имени)));
-        if (!дальше) {
-            и_ = конец;  // names hold no line feed
-            const std::string_view имя(буфер, байт);
-            буфер[байт] = 0;  // the loop may have left the second byte of a pair there
-            if (const КлючевоеСлово* к = найти_ключевое_слово(с_[начало], байт, буфер))
-                return Токен{к->вид, к->логическое, 0, 0.0, {}, {}};
-            return Токен{ВидТокена::Идентификатор, false, 0, 0.0, std::string(имя), {}};
+        и_ = конец;  // names hold no line feed
+        const char32_t первый = символы[начало];
+        // Every keyword is at most 15 characters long and begins with a lower-case Russian letter.
+        if (первый < первая_буква_слов || первый >= первая_буква_слов + число_букв || конец - начало > 15)
+            return ВидТокена::Идентификатор;
+        // Encoded with zeros after it, as the keywords are kept; a character beyond two bytes makes no
+        // keyword, and is written as a byte no keyword has.
+        char буфер[sizeof(Заполненное)] = {};
+        std::size_t байт = 0;
+        for (std::size_t k = начало; k < конец; ++k) {
+            const char32_t с = символы[k];
+            if (с < 0x80) {
+                буфер[байт++] = static_cast<char>(с);
+            } else if (с < 0x800) {
+                буфер[байт++] = static_cast<char>(0xC0 | (с >> 6));
+                буфер[байт++] = static_cast<char>(0x80 | (с & 0x3F));
+            } else {
+                return ВидТокена::Идентификатор;
+            }
         }
-        Токен т{ВидТокена::Идентификатор, false, 0, 0.0, std::string(буфер, байт), {}};
-        for (; конец < n_ && (класс(с_[конец]) & в_имени); ++конец) дописать_utf8(т.текст, с_[конец]);
-        и_ = конец;
-        return т;
+        if (const КлючевоеСлово* к = найти_ключевое_слово(первый, байт, буфер)) return к->вид;
+        return ВидТокена::Идентификатор;
     }
 
     // The kind of the punctuation token here, or КонецФайла when there is none.
@@ -508,17 +400,22 @@ private:
     std::size_t и_;           // index of the next character
     std::uint64_t строка_;
     std::size_t перевод_;     // index of the last consumed line feed: the column is и_ - перевод_
+    СборщикТокенов токены_;
     std::optional<ОшибкаЛексера> ошибка_;  // the first error, which ends lexing
 };
 
 }  // namespace
 
-ТокеныИлиОшибка лексический_анализ(Лексер& лексер) { return Проход(лексер).выполнить(); }
+ТокеныИлиОшибка лексический_анализ(Лексер& лексер) { return Проход(лексер, nullptr).выполнить(); }
+
+ТокеныИлиОшибка лексический_анализ_символов(std::u32string символы) {
+    auto владение = std::make_shared<const std::u32string>(std::move(символы));
+    Лексер лексер(*владение);
+    return Проход(лексер, std::move(владение)).выполнить();
+}
 
 ТокеныИлиОшибка лексический_анализ_текста(std::string_view текст_utf8) {
-    const std::u32string символы = декодировать_utf8_с_заменой(текст_utf8);
-    Лексер лексер(символы);
-    return лексический_анализ(лексер);
+    return лексический_анализ_символов(декодировать_utf8_с_заменой(текст_utf8));
 }
 
 }  // namespace плома

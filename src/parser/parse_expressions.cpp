@@ -32,7 +32,7 @@ struct БинарнаяОперация {
 
 // The two-operand operator at the cursor, if any.
 std::optional<БинарнаяОперация> бинарная_операция(const Парсер& п) {
-    const В следующий = п.заглянуть_вперёд().токен.вид;
+    const В следующий = п.вид_впереди();
     switch (п.вид()) {
         case В::Или: return БинарнаяОперация{О::Или, 1, 1, nullptr};
         case В::И: return БинарнаяОперация{О::И, 2, 1, nullptr};
@@ -323,7 +323,7 @@ std::optional<ТиповыйВызов> попробовать_типовой_в
     // A trial whose first type cannot start fails at once and leaves nothing behind, unless its
     // nesting level is past the limit (that error outlives the trial); so it is not run at all. This
     // is every comparison with a number or an expression in parentheses.
-    if (п.глубина < наибольшая_глубина_вложенности && !начинает_тип(п.заглянуть_вперёд().токен.вид)) {
+    if (п.глубина < наибольшая_глубина_вложенности && !начинает_тип(п.вид_впереди())) {
         return std::nullopt;
     }
     Проба проба(п);

@@ -19,6 +19,7 @@
 
 #include "common/result.h"
 #include "parser/ast.h"
+#include "parser/token_list.h"
 #include "parser/tokens.h"
 
 namespace плома {
@@ -32,8 +33,7 @@ struct ОшибкаПарсера {
     friend bool operator==(const ОшибкаПарсера&, const ОшибкаПарсера&) = default;
 };
 
-// One text edit for the word-syntax converter; tokens are named by their index in `Парсер::токены`
-// (by index only: the parse moves the texts of the names and literals it keeps out of the tokens).
+// One text edit for the word-syntax converter; tokens are named by their index in `Парсер::токены`.
 // The kinds have no default member initialisers, so that Правка stays default-constructible; their
 // value-initialised fields are zero.
 struct Правка {
@@ -85,7 +85,7 @@ struct Правка {
 
 // The state of one parse of one file (or of one embedded interpolation expression).
 struct Парсер {
-    std::vector<ТокенСПозицией> токены;  // ends with the only КонецФайла
+    СписокТокенов токены;                 // ends with the only КонецФайла
     std::size_t позиция = 0;              // never past the КонецФайла
     std::vector<std::uint64_t> запятые;   // commas between generic parameters not yet taken by an edit
     std::vector<Правка> правки;
@@ -100,8 +100,7 @@ struct Парсер {
     bool ошибка_фатальна = false;
     // Nesting level of the construct being parsed (see Вложение).
     std::size_t глубина = 0;
-    // Look-ahead trials under way (see Проба). Outside them the cursor never goes back, so a token
-    // once consumed is never read again and its text may be moved into the tree.
+    // Look-ahead trials under way (see Проба).
     std::size_t проб = 0;
     // Positions of the "<" of call trials that failed: a trial fails the same way wherever it is
     // retried, so failed trials are never repeated and nested trials cannot make parsing exponential.
@@ -110,30 +109,37 @@ struct Парсер {
     // Type lists after a "<" that failed inside a trial, by the "<": a bit for each combination of the
     // flags a type list reads differently under (see parse_types.cpp); allocated at the first failure.
     std::vector<std::uint8_t> неудачные_списки_типов;
-    // Generic type lists open inside the current trials, and for each position the ">" tokens from it
-    // to the end (counted on first use): a list needs one of them for itself and one for each list
-    // around it.
+    // Generic type lists open inside the current trials, and the positions of the ">" tokens (listed
+    // on first use): a list needs one ">" after it for itself and one for each list around it.
     std::size_t списков_типов_в_пробе = 0;
-    std::vector<std::uint32_t> закрывающие_угловые;
+    std::vector<std::size_t> закрывающие_угловые;
+    bool закрывающие_угловые_найдены = false;
 
     // Size estimates, counted in one pass over the tokens when first asked for (at the start of a
-    // parse, while the lexer's output is still in the cache): for the "{" at each position, the ";"
-    // and "}" met at its own level (about the number of statements in the brace block it opens), and
-    // the declaration keywords outside every brace (about the number of declarations). A list is then
-    // allocated once at about its size; grown one by one, it would move its nodes (large, costly to
-    // move) several times over. The block estimates together never pass the count of ";" and "}" in
-    // the file, so a wrong one costs little memory.
-    std::vector<std::uint32_t> оценки_блоков;
+    // parse, while the lexer's output is still in the cache): for each "{", the ";" and "}" met at its
+    // own level (about the number of statements in the brace block it opens), and the declaration
+    // keywords outside every brace (about the number of declarations). A list is then allocated once
+    // at about its size; grown one by one, it would move its nodes (large, costly to move) several
+    // times over. The block estimates together never pass the count of ";" and "}" in the file, so a
+    // wrong one costs little memory. Kept for the "{" tokens only, by position, so that they cost a
+    // fraction of the tokens themselves.
+    std::vector<std::size_t> открывающие_блоков;  // positions of the "{" tokens, ascending
+    std::vector<std::uint32_t> оценки_блоков;     // by the same index
     std::size_t оценка_объявлений = 0;
+    bool размеры_оценены = false;
 
     // The token list must end with its only КонецФайла.
-    explicit Парсер(std::vector<ТокенСПозицией> токены, bool записывать_правки = false);
+    explicit Парсер(СписокТокенов токены, bool записывать_правки = false);
 
-    // Cursor.
-    const ТокенСПозицией& текущий() const { return токены[позиция]; }
-    ВидТокена вид() const { return токены[позиция].токен.вид; }
+    // Cursor. The current token's kind is read from the list directly; the rest of it (its payload,
+    // its line and column) is worked out when asked for.
+    ТокенСПозицией текущий() const { return токены[позиция]; }
+    Токен токен_текущего() const { return токены.токен(позиция); }
+    ВидТокена вид() const { return токены.вид(позиция); }
+    std::uint64_t строка_текущего() const { return токены.строка(позиция); }
+    std::uint64_t столбец_текущего() const { return токены.столбец(позиция); }
     bool проверить(ВидТокена вид_) const { return вид() == вид_; }
-    bool проверить_токен(const Токен& образец) const { return текущий().токен == образец; }
+    bool проверить_токен(const Токен& образец) const { return вид() == образец.вид && токен_текущего() == образец; }
     void продвинуться() {
         if (позиция + 1 < токены.size()) ++позиция;
     }
@@ -144,13 +150,8 @@ struct Парсер {
         return true;
     }
     bool принять_токен(const Токен& образец);
-    // The text of the current token, for the caller to consume it next: moved out of the token outside
-    // trials (the token is never read again), copied inside one (the trial may be undone).
-    std::string забрать_текст() {
-        std::string& текст = токены[позиция].токен.текст;
-        if (проб != 0) return текст;
-        return std::move(текст);
-    }
+    // The text of the current name or text literal (escapes resolved).
+    std::string текст_текущего() const { return токены.текст(позиция); }
     // Consumes the expected token, or records "{}: ожидалось {}, но встретилось {}" and returns false.
     // The check stays inline: the parser makes it at almost every token.
     bool ожидать(ВидТокена вид_, std::string_view контекст) {
@@ -162,7 +163,7 @@ struct Парсер {
     // The name's text, or "" after recording "{}: ожидалось имя, встретилось {}".
     std::string ожидать_имя(std::string_view контекст) {
         if (!проверить(ВидТокена::Идентификатор)) return отказать_ожидалось_имя(контекст);
-        std::string имя = забрать_текст();
+        std::string имя = текст_текущего();
         продвинуться();
         return имя;
     }
@@ -170,32 +171,24 @@ struct Парсер {
     void отказать_ожидалось(ВидТокена вид_, std::string_view контекст);
     std::string отказать_ожидалось_имя(std::string_view контекст);
     // The token after the current one; the last token when the current one is the last.
-    const ТокенСПозицией& заглянуть_вперёд(std::size_t шагов = 1) const {
+    ТокенСПозицией заглянуть_вперёд(std::size_t шагов = 1) const { return токены[индекс_впереди(шагов)]; }
+    ВидТокена вид_впереди(std::size_t шагов = 1) const { return токены.вид(индекс_впереди(шагов)); }
+    std::size_t индекс_впереди(std::size_t шагов) const {
         const std::size_t индекс = позиция + шагов;
-        return токены[индекс < токены.size() ? индекс : токены.size() - 1];
+        return индекс < токены.size() ? индекс : токены.size() - 1;
     }
 
     // The statement count to reserve for the brace block opened at `открывающая`.
-    std::size_t оценка_блока(std::size_t открывающая) {
-        if (оценки_блоков.empty()) оценить_размеры();
-        return оценки_блоков[открывающая];
-    }
+    std::size_t оценка_блока(std::size_t открывающая);
     // The declaration count to reserve for the file.
     std::size_t оценка_числа_объявлений() {
-        if (оценки_блоков.empty()) оценить_размеры();
+        if (!размеры_оценены) оценить_размеры();
         return оценка_объявлений;
     }
     void оценить_размеры();
 
-    std::size_t закрывающих_угловых_после(std::size_t позиция) {
-        if (закрывающие_угловые.empty()) {
-            закрывающие_угловые.assign(токены.size() + 1, 0);
-            for (std::size_t i = токены.size(); i-- > 0;) {
-                закрывающие_угловые[i] = закрывающие_угловые[i + 1] + (токены[i].токен.вид == ВидТокена::Больше);
-            }
-        }
-        return закрывающие_угловые[позиция];
-    }
+    // The ">" tokens at or after the position.
+    std::size_t закрывающих_угловых_после(std::size_t позиция);
 
     // Errors.
     ОшибкаПарсера ошибка_на_текущем_токене(std::string сообщение) const;

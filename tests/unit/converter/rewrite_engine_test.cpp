@@ -31,7 +31,7 @@ public:
         ADD_FAILURE() << "нет токена " << текст;
         return 0;
     }
-    std::vector<ТокенСПозицией> список;
+    СписокТокенов список;
 
 private:
     std::u32string символы_;

@@ -10,7 +10,7 @@
 namespace плома::тест {
 
 // The tokens of a text; the text must lex.
-std::vector<ТокенСПозицией> токены(std::string_view текст);
+СписокТокенов токены(std::string_view текст);
 
 // The debug text of the declarations of a program, or "ошибка S:C: сообщение".
 std::string разбор_программы(std::string_view текст);
