@@ -1,67 +1,114 @@
 // Передачи по каналу между потоками: отправитель кладёт в канал числа, получатель складывает их
-// и в конце отправляет сумму по второму каналу главному потоку. Канал — ячейка под мьютексом с
-// условной переменной; потоки передают её друг другу по очереди, как в детерминированном режиме.
+// и в конце отправляет сумму по второму каналу главному потоку. Как в детерминированном режиме,
+// потоки ходят по очереди (мьютекс, условная переменная и номер хода): ход передаётся в начале
+// каждого прохода цикла и после каждого действия с каналом. Канал — ячейка с флагом под своим
+// мьютексом.
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 
+static pthread_mutex_t м = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t у = PTHREAD_COND_INITIALIZER;
+static long ход = -1, зарегистрировано = 0;
+static int активен[2];
+
 typedef struct {
-    pthread_mutex_t мьютекс;
-    pthread_cond_t условие;
-    int занят;
-    int64_t слот;
+    pthread_mutex_t м;
+    pthread_cond_t у;
+    int флаг;
+    int64_t ячейка;
 } канал;
 
 static канал числа = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
 static канал итоги = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
 
-static void отправить(канал *к, int64_t значение) {
-    pthread_mutex_lock(&к->мьютекс);
-    while (к->занят) pthread_cond_wait(&к->условие, &к->мьютекс);
-    к->слот = значение;
-    к->занят = 1;
-    pthread_cond_broadcast(&к->условие);
-    pthread_mutex_unlock(&к->мьютекс);
+static long следующий(long я) {
+    for (long шаг = 1; шаг <= зарегистрировано; шаг++) {
+        long i = (я + шаг) % зарегистрировано;
+        if (активен[i]) return i;
+    }
+    return -1;
 }
 
-static int64_t получить(канал *к) {
-    pthread_mutex_lock(&к->мьютекс);
-    while (!к->занят) pthread_cond_wait(&к->условие, &к->мьютекс);
-    int64_t значение = к->слот;
-    к->занят = 0;
-    pthread_cond_broadcast(&к->условие);
-    pthread_mutex_unlock(&к->мьютекс);
+static void войти(long я) {
+    pthread_mutex_lock(&м);
+    while (зарегистрировано < 2) pthread_cond_wait(&у, &м);
+    while (!(ход == я || (ход == -1 && я == 0))) pthread_cond_wait(&у, &м);
+    ход = я;
+    pthread_mutex_unlock(&м);
+}
+
+static void уступить(long я) {
+    pthread_mutex_lock(&м);
+    ход = следующий(я);
+    pthread_cond_broadcast(&у);
+    while (ход != я) pthread_cond_wait(&у, &м);
+    pthread_mutex_unlock(&м);
+}
+
+static void выйти(long я) {
+    pthread_mutex_lock(&м);
+    активен[я] = 0;
+    ход = следующий(я);
+    pthread_cond_broadcast(&у);
+    pthread_mutex_unlock(&м);
+}
+
+static void положить(канал* к, int64_t значение) {
+    pthread_mutex_lock(&к->м);
+    к->ячейка = значение;
+    к->флаг = 1;
+    pthread_cond_broadcast(&к->у);
+    pthread_mutex_unlock(&к->м);
+}
+
+static int64_t взять(канал* к) {
+    pthread_mutex_lock(&к->м);
+    while (!к->флаг) pthread_cond_wait(&к->у, &к->м);
+    int64_t значение = к->ячейка;
+    pthread_mutex_unlock(&к->м);
     return значение;
 }
 
-static void *отправитель(void *аргумент) {
-    (void)аргумент;
-    int64_t к = 1;
-    while (к <= 50000) {
-        отправить(&числа, к);
-        к = к + 1;
+static void* отправитель(void* а) {
+    long я = (long)а;
+    войти(я);
+    for (int64_t к = 1; к <= 50000; к = к + 1) {
+        уступить(я);
+        положить(&числа, к);
+        уступить(я);
     }
+    выйти(я);
     return NULL;
 }
 
-static void *получатель(void *аргумент) {
-    (void)аргумент;
+static void* получатель(void* а) {
+    long я = (long)а;
     int64_t сумма = 0;
-    int64_t к = 1;
-    while (к <= 50000) {
-        сумма = (сумма * 31 + получить(&числа)) % 1000000007;
-        к = к + 1;
+    войти(я);
+    for (int64_t к = 1; к <= 50000; к = к + 1) {
+        уступить(я);
+        сумма = (сумма * 31 + взять(&числа)) % 1000000007;
+        уступить(я);
     }
-    отправить(&итоги, сумма);
+    положить(&итоги, сумма);
+    уступить(я);
+    выйти(я);
     return NULL;
 }
 
 int main(void) {
     pthread_t потоки[2];
-    pthread_create(&потоки[0], NULL, отправитель, NULL);
-    pthread_create(&потоки[1], NULL, получатель, NULL);
+    for (long i = 0; i < 2; i++) {
+        pthread_mutex_lock(&м);
+        активен[i] = 1;
+        зарегистрировано++;
+        pthread_cond_broadcast(&у);
+        pthread_mutex_unlock(&м);
+        pthread_create(&потоки[i], NULL, i == 0 ? отправитель : получатель, (void*)i);
+    }
     pthread_join(потоки[0], NULL);
     pthread_join(потоки[1], NULL);
-    printf("%lld\n", (long long)получить(&итоги));
+    printf("%lld\n", (long long)взять(&итоги));
     return 0;
 }
