@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,31 @@ inline std::optional<fs::path> запустить_по_умолчанию() {
     const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
     if (ошибка) return std::nullopt;
     return себя.parent_path().parent_path() / "bin" / "запустить";
+}
+
+// The `запустить` the children run: the one given, else the one beside the benchmark; absolute,
+// since the children run in folders of their own. None, said on stderr, when it is no file there;
+// `назвать_путь` names the path looked at in that line.
+inline std::optional<fs::path> найти_запустить(std::optional<fs::path> запустить, bool назвать_путь = false) {
+    if (!запустить) запустить = запустить_по_умолчанию();
+    std::error_code ошибка;
+    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
+        const bool назвать = назвать_путь && запустить;
+        std::fprintf(stderr, "не найден запустить%s%s; укажи путь: --запустить ПУТЬ\n", назвать ? ": " : "",
+                     назвать ? запустить->c_str() : "");
+        return std::nullopt;
+    }
+    return fs::absolute(*запустить);
+}
+
+// A new folder in the temporary one named `имя`.XXXXXX; none, said on stderr, when it cannot be made.
+inline std::optional<fs::path> временная_папка(std::string_view имя) {
+    std::string шаблон = (fs::temp_directory_path() / (std::string(имя) + ".XXXXXX")).string();
+    if (!mkdtemp(шаблон.data())) {
+        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+        return std::nullopt;
+    }
+    return fs::path(шаблон);
 }
 
 }  // namespace плома::замеры

@@ -123,20 +123,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!запустить) запустить = запустить_по_умолчанию();
+    запустить = найти_запустить(запустить);
+    if (!запустить) return 2;
+    const std::optional<fs::path> папка = временная_папка("ploma_bench_runtime");
+    if (!папка) return 1;
     std::error_code ошибка;
-    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
-        std::fprintf(stderr, "не найден запустить; укажи путь: --запустить ПУТЬ\n");
-        return 2;
-    }
-    запустить = fs::absolute(*запустить);
-
-    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_runtime.XXXXXX").string();
-    if (!mkdtemp(шаблон_папки.data())) {
-        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const fs::path общая = шаблон_папки;
+    const fs::path общая = *папка;
     bool всё_цело = true;
     std::vector<Замер> замеры;
     for (const Программа& программа : программы) {
