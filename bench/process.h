@@ -91,6 +91,32 @@ inline std::string столбец(std::string_view название, std::size_t
     return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
 }
 
+// A failed step of the pair `название`: how it ended and the start of its messages.
+inline void сообщить_о_сбое(const char* название, const char* что, const Исход& исход, const fs::path& ошибки) {
+    std::printf("%s: %s не удалось (%s)\n", название, что, исход.что_случилось.c_str());
+    std::printf("%s", прочитать(ошибки).substr(0, 2000).c_str());
+}
+
+// Builds the pair in `папка`: программа.код by запустить, программа.c by clang -O0 (with
+// `ключи_c` last); false, with a report, when either fails.
+inline bool собрать_пару(const fs::path& папка, const char* название, const fs::path& запустить,
+                         const std::vector<std::string>& ключи_c = {}) {
+    const Исход плома = выполнить({запустить.string(), "--только-собрать", "программа.код"}, папка, {},
+                                  папка / "сборка.txt", папка / "ошибки_сборки.txt");
+    if (!плома.удался) {
+        сообщить_о_сбое(название, "сборка Пломы", плома, папка / "ошибки_сборки.txt");
+        return false;
+    }
+    std::vector<std::string> команда_c = {"clang", "-O0", "программа.c", "-o", "программа_си"};
+    команда_c.insert(команда_c.end(), ключи_c.begin(), ключи_c.end());
+    const Исход си = выполнить(команда_c, папка, {}, папка / "сборка.txt", папка / "ошибки_сборки.txt");
+    if (!си.удался) {
+        сообщить_о_сбое(название, "сборка C", си, папка / "ошибки_сборки.txt");
+        return false;
+    }
+    return true;
+}
+
 // `запустить` beside the benchmark: <build>/bench/<benchmark> → <build>/bin/запустить.
 inline std::optional<fs::path> запустить_по_умолчанию() {
     std::error_code ошибка;
