@@ -326,22 +326,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!запустить) запустить = запустить_по_умолчанию();
+    запустить = найти_запустить(запустить, true);
+    if (!запустить) return 2;
+    const std::optional<fs::path> папка = временная_папка("ploma_bench_build");
+    if (!папка) return 1;
     std::error_code ошибка;
-    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
-        std::fprintf(stderr, "не найден запустить%s%s; укажи путь: --запустить ПУТЬ\n", запустить ? ": " : "",
-                     запустить ? запустить->c_str() : "");
-        return 2;
-    }
-    // The children run in the size's folder, so a relative path would no longer lead to it.
-    запустить = fs::absolute(*запустить);
-
-    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_build.XXXXXX").string();
-    if (!mkdtemp(шаблон_папки.data())) {
-        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const fs::path общая_папка = шаблон_папки;
+    const fs::path общая_папка = *папка;
     std::vector<Размер> размеры;
     for (const std::size_t строк_размера : {строк, 2 * строк}) {
         Размер размер;

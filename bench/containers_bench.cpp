@@ -318,30 +318,6 @@ struct Замер {
     bool сломан = false;
 };
 
-void сообщить_о_сбое(const Замер& замер, const char* что, const Исход& исход, const fs::path& ошибки) {
-    std::printf("%s: %s не удалось (%s)\n", замер.название.c_str(), что, исход.что_случилось.c_str());
-    const std::string сообщения = прочитать(ошибки);
-    std::printf("%s", сообщения.substr(0, 2000).c_str());
-}
-
-// Builds both programs of a pair; false (and a report) when either fails.
-bool собрать(Замер& замер, const fs::path& запустить) {
-    const fs::path& п = замер.папка;
-    const Исход плома = выполнить({запустить.string(), "--только-собрать", "программа.код"}, п, {}, п / "сборка.txt",
-                                  п / "ошибки_сборки.txt");
-    if (!плома.удался) {
-        сообщить_о_сбое(замер, "сборка Пломы", плома, п / "ошибки_сборки.txt");
-        return false;
-    }
-    const Исход си = выполнить({"clang", "-O0", "программа.c", "-o", "программа_си"}, п, {}, п / "сборка.txt",
-                               п / "ошибки_сборки.txt");
-    if (!си.удался) {
-        сообщить_о_сбое(замер, "сборка C", си, п / "ошибки_сборки.txt");
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,20 +339,12 @@ int main(int argc, char** argv) {
         }
     }
     const auto [элементов, слов, различных, повторов] = параметры;
-    if (!запустить) запустить = запустить_по_умолчанию();
+    запустить = найти_запустить(запустить);
+    if (!запустить) return 2;
+    const std::optional<fs::path> папка = временная_папка("ploma_bench_containers");
+    if (!папка) return 1;
     std::error_code ошибка;
-    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
-        std::fprintf(stderr, "не найден запустить; укажи путь: --запустить ПУТЬ\n");
-        return 2;
-    }
-    запустить = fs::absolute(*запустить);
-
-    std::string шаблон_папки = (fs::temp_directory_path() / "ploma_bench_containers.XXXXXX").string();
-    if (!mkdtemp(шаблон_папки.data())) {
-        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const fs::path общая = шаблон_папки;
+    const fs::path общая = *папка;
     std::vector<Замер> замеры;
     auto добавить = [&](std::string название, std::string_view плома, std::string_view си,
                         const std::vector<std::pair<std::string_view, std::string>>& замены,
@@ -405,7 +373,7 @@ int main(int argc, char** argv) {
 
     bool всё_цело = true;
     for (Замер& замер : замеры)
-        if (!собрать(замер, *запустить)) замер.сломан = true, всё_цело = false;
+        if (!собрать_пару(замер.папка, замер.название.c_str(), *запустить)) замер.сломан = true, всё_цело = false;
     const char* const программы[2] = {"./программа", "./программа_си"};
     for (std::size_t повтор = 0; повтор < повторов; ++повтор) {
         for (Замер& замер : замеры) {
@@ -413,7 +381,7 @@ int main(int argc, char** argv) {
                 const fs::path вывод = замер.папка / "вывод.txt", ошибки = замер.папка / "ошибки.txt";
                 const Исход исход = выполнить({программы[к]}, замер.папка, замер.ввод, вывод, ошибки);
                 if (!исход.удался) {
-                    сообщить_о_сбое(замер, программы[к], исход, ошибки);
+                    сообщить_о_сбое(замер.название.c_str(), программы[к], исход, ошибки);
                     замер.сломан = true;
                     всё_цело = false;
                     break;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,12 +91,63 @@ inline std::string столбец(std::string_view название, std::size_t
     return std::string(название) + std::string(ширина > символов ? ширина - символов : 1, ' ');
 }
 
+// A failed step of the pair `название`: how it ended and the start of its messages.
+inline void сообщить_о_сбое(const char* название, const char* что, const Исход& исход, const fs::path& ошибки) {
+    std::printf("%s: %s не удалось (%s)\n", название, что, исход.что_случилось.c_str());
+    std::printf("%s", прочитать(ошибки).substr(0, 2000).c_str());
+}
+
+// Builds the pair in `папка`: программа.код by запустить, программа.c by clang -O0 (with
+// `ключи_c` last); false, with a report, when either fails.
+inline bool собрать_пару(const fs::path& папка, const char* название, const fs::path& запустить,
+                         const std::vector<std::string>& ключи_c = {}) {
+    const Исход плома = выполнить({запустить.string(), "--только-собрать", "программа.код"}, папка, {},
+                                  папка / "сборка.txt", папка / "ошибки_сборки.txt");
+    if (!плома.удался) {
+        сообщить_о_сбое(название, "сборка Пломы", плома, папка / "ошибки_сборки.txt");
+        return false;
+    }
+    std::vector<std::string> команда_c = {"clang", "-O0", "программа.c", "-o", "программа_си"};
+    команда_c.insert(команда_c.end(), ключи_c.begin(), ключи_c.end());
+    const Исход си = выполнить(команда_c, папка, {}, папка / "сборка.txt", папка / "ошибки_сборки.txt");
+    if (!си.удался) {
+        сообщить_о_сбое(название, "сборка C", си, папка / "ошибки_сборки.txt");
+        return false;
+    }
+    return true;
+}
+
 // `запустить` beside the benchmark: <build>/bench/<benchmark> → <build>/bin/запустить.
 inline std::optional<fs::path> запустить_по_умолчанию() {
     std::error_code ошибка;
     const fs::path себя = fs::read_symlink("/proc/self/exe", ошибка);
     if (ошибка) return std::nullopt;
     return себя.parent_path().parent_path() / "bin" / "запустить";
+}
+
+// The `запустить` the children run: the one given, else the one beside the benchmark; absolute,
+// since the children run in folders of their own. None, said on stderr, when it is no file there;
+// `назвать_путь` names the path looked at in that line.
+inline std::optional<fs::path> найти_запустить(std::optional<fs::path> запустить, bool назвать_путь = false) {
+    if (!запустить) запустить = запустить_по_умолчанию();
+    std::error_code ошибка;
+    if (!запустить || !fs::is_regular_file(*запустить, ошибка)) {
+        const bool назвать = назвать_путь && запустить;
+        std::fprintf(stderr, "не найден запустить%s%s; укажи путь: --запустить ПУТЬ\n", назвать ? ": " : "",
+                     назвать ? запустить->c_str() : "");
+        return std::nullopt;
+    }
+    return fs::absolute(*запустить);
+}
+
+// A new folder in the temporary one named `имя`.XXXXXX; none, said on stderr, when it cannot be made.
+inline std::optional<fs::path> временная_папка(std::string_view имя) {
+    std::string шаблон = (fs::temp_directory_path() / (std::string(имя) + ".XXXXXX")).string();
+    if (!mkdtemp(шаблон.data())) {
+        std::fprintf(stderr, "не удалось создать временную папку: %s\n", std::strerror(errno));
+        return std::nullopt;
+    }
+    return fs::path(шаблон);
 }
 
 }  // namespace плома::замеры

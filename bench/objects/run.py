@@ -11,20 +11,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def best_time(exe, runs):
-    best, out = None, None
-    for _ in range(runs):
-        start = time.perf_counter()
-        p = subprocess.run([exe], capture_output=True, check=True)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-        out = p.stdout
-    return best, out
+sys.path.insert(0, os.path.dirname(HERE))
+from timing import best_time  # noqa: E402
 
 
 def main():
@@ -38,8 +28,8 @@ def main():
         subprocess.run([os.path.join(os.path.abspath(args.bin), "запустить"), "деревья.код", "--только-собрать"],
                        cwd=tmp, check=True, capture_output=True)
         subprocess.run(["clang", "-O0", "деревья.c", "-o", "деревья_c"], cwd=tmp, check=True)
-        t_ploma, out_ploma = best_time(os.path.join(tmp, "деревья"), args.runs)
-        t_c, out_c = best_time(os.path.join(tmp, "деревья_c"), args.runs)
+        t_ploma, out_ploma = best_time([os.path.join(tmp, "деревья")], args.runs)
+        t_c, out_c = best_time([os.path.join(tmp, "деревья_c")], args.runs)
     if out_ploma != out_c:
         print("результаты различаются: %r и %r" % (out_ploma, out_c), file=sys.stderr)
         return 1

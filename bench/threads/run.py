@@ -12,22 +12,13 @@ import argparse
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from timing import best_time  # noqa: E402
 CASES = [("эстафета", 200000), ("передача", 100000)]
-
-
-def best_time(command, runs):
-    best, out = None, None
-    for _ in range(runs):
-        start = time.perf_counter()
-        p = subprocess.run(command, capture_output=True, check=True)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-        out = p.stdout
-    return best, out
 
 
 def main():

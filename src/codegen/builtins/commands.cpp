@@ -149,7 +149,6 @@ llvm::Value* код_выхода(Кодогенератор& кг, llvm::Value* 
     if (!кг.функция.текущая_функция)
         return неудача(std::string("внутренняя ошибка: 'аргументы_командной_строки' вызван вне тела функции"));
     llvm::IRBuilder<>& п = кг.построитель;
-    const llvm::DataLayout& раскладка = кг.модуль->getDataLayout();
     llvm::Value* argc = п.CreateLoad(п.getInt32Ty(), *argc_глобальная, "argc");
     llvm::Value* argv = п.CreateLoad(п.getPtrTy(), *argv_глобальная, "argv");
     llvm::Value* argc_i64 = п.CreateSExt(argc, п.getInt64Ty(), "argc_i64");
@@ -158,41 +157,29 @@ llvm::Value* код_выхода(Кодогенератор& кг, llvm::Value* 
     llvm::Value* меньше_нуля = п.CreateICmpSLT(без_программы, п.getInt64(0), "меньше_нуля");
     llvm::Value* количество = п.CreateSelect(меньше_нуля, п.getInt64(0), без_программы, "количество_аргументов");
 
-    const std::uint64_t размер_заголовка = раскладка.getTypeAllocSize(*заголовок).getFixedValue();
-    ИтогЗначения список =
-        вызвать_среду(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер_заголовка)}, "новый_список_аргументов");
+    ИтогЗначения список = новый_заголовок(кг, *заголовок, "новый_список_аргументов", {{0, п.getInt64(1)}});
     if (!список) return список;
-    if (ИтогКода итог = записать_поле_списка(кг, *заголовок, *список, 0, п.getInt64(1)); !итог)
-        return неудача(std::move(итог).ошибка());
-    const std::uint64_t размер_указателя = раскладка.getPointerSize();
+    const std::uint64_t размер_указателя = кг.модуль->getDataLayout().getPointerSize();
     llvm::Value* размер_буфера = п.CreateMul(количество, п.getInt64(размер_указателя), "размер_буфера_аргументов");
     // A buffer even for no arguments, so the list starts full like every other argument list.
     ИтогЗначения буфер = вызвать_среду(кг, "malloc", {в_размер(кг, размер_буфера, "размер_буфера_аргументов_c")},
                                        "буфер_аргументов");
     if (!буфер) return буфер;
 
-    auto индекс = создать_alloca_во_входе(кг, п.getInt64Ty(), "аргументы_индекс");
-    if (!индекс) return неудача(std::move(индекс).ошибка());
-    п.CreateStore(п.getInt64(0), *индекс);
-    llvm::Function* функция = кг.функция.текущая_функция;
-    llvm::BasicBlock* условие = llvm::BasicBlock::Create(кг.контекст, "аргументы_условие", функция);
-    llvm::BasicBlock* тело = llvm::BasicBlock::Create(кг.контекст, "аргументы_тело", функция);
-    llvm::BasicBlock* после = llvm::BasicBlock::Create(кг.контекст, "аргументы_после", функция);
-    п.CreateBr(условие);
-    п.SetInsertPoint(условие);
-    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), *индекс, "текущий_индекс_аргументов");
-    п.CreateCondBr(п.CreateICmpSLT(текущий, количество, "есть_ещё_аргументы"), тело, после);
-    п.SetInsertPoint(тело);
-    llvm::Value* в_argv = п.CreateAdd(текущий, п.getInt64(1), "индекс_в_argv");
-    llvm::Value* значение =
-        п.CreateLoad(п.getPtrTy(), п.CreateGEP(п.getPtrTy(), argv, в_argv, "адрес_в_argv"), "значение_argv");
-    // The list owns its texts, like every list of texts.
-    ИтогЗначения копия = вызвать_среду(кг, "strdup", {значение}, "копия_аргумента");
-    if (!копия) return копия;
-    п.CreateStore(*копия, п.CreateGEP(п.getPtrTy(), *буфер, текущий, "адрес_в_буфере_аргументов"));
-    п.CreateStore(п.CreateAdd(текущий, п.getInt64(1), "индекс_плюс_один_аргументы"), *индекс);
-    п.CreateBr(условие);
-    п.SetInsertPoint(после);
+    const ИменаОбхода имена{"аргументы_индекс", "аргументы_условие", "аргументы_тело", "аргументы_после",
+                            "текущий_индекс_аргументов", "есть_ещё_аргументы", "индекс_плюс_один_аргументы"};
+    if (ИтогКода итог = обойти_индексы(кг, количество, имена, [&](llvm::Value* текущий) -> ИтогКода {
+            llvm::Value* в_argv = п.CreateAdd(текущий, п.getInt64(1), "индекс_в_argv");
+            llvm::Value* значение =
+                п.CreateLoad(п.getPtrTy(), п.CreateGEP(п.getPtrTy(), argv, в_argv, "адрес_в_argv"), "значение_argv");
+            // The list owns its texts, like every list of texts.
+            ИтогЗначения копия = вызвать_среду(кг, "strdup", {значение}, "копия_аргумента");
+            if (!копия) return неудача(std::move(копия).ошибка());
+            п.CreateStore(*копия, п.CreateGEP(п.getPtrTy(), *буфер, текущий, "адрес_в_буфере_аргументов"));
+            return {};
+        });
+        !итог)
+        return неудача(std::move(итог).ошибка());
     const std::pair<unsigned, llvm::Value*> поля[] = {{1, количество}, {2, количество}, {3, *буфер}};
     for (const auto& [номер, значение_поля] : поля)
         if (ИтогКода итог = записать_поле_списка(кг, *заголовок, *список, номер, значение_поля); !итог)

@@ -4,8 +4,10 @@
 // capacity and the buffer pointers.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codegen/context.h"
@@ -40,6 +42,10 @@ std::optional<Тип> тип_контейнера_записи(const ВидХр�
                               llvm::Value* значение);
 ИтогЗначения прочитать_поле_списка(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель,
                                    unsigned номер, llvm::Type* тип_поля, std::string_view имя);
+
+// A list or dictionary header of its own malloc (named `имя`), with the given fields set.
+ИтогЗначения новый_заголовок(Кодогенератор& кг, llvm::StructType* заголовок, std::string_view имя,
+                             std::initializer_list<std::pair<unsigned, llvm::Value*>> поля);
 
 // `Список из T()` and `Словарь из K и V()`.
 ИтогЗначения сгенерировать_конструктор_списка(Кодогенератор& кг, const std::vector<АннотацияТипа>& типы);

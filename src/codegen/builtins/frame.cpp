@@ -61,6 +61,28 @@ llvm::Value* в_размер(Кодогенератор& кг, llvm::Value* зн
     return кг.построитель.CreateZExtOrTrunc(значение, кг.тип_размера, llvm::StringRef(имя.data(), имя.size()));
 }
 
+ИтогКода обойти_индексы(Кодогенератор& кг, llvm::Value* предел, const ИменаОбхода& имена,
+                        const std::function<ИтогКода(llvm::Value*)>& тело) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    auto индекс = создать_alloca_во_входе(кг, п.getInt64Ty(), имена.индекс);
+    if (!индекс) return неудача(std::move(индекс).ошибка());
+    п.CreateStore(п.getInt64(0), *индекс);
+    llvm::Function* функция = кг.функция.текущая_функция;
+    llvm::BasicBlock* условие = llvm::BasicBlock::Create(кг.контекст, имена.условие, функция);
+    llvm::BasicBlock* блок_тела = llvm::BasicBlock::Create(кг.контекст, имена.тело, функция);
+    llvm::BasicBlock* после = llvm::BasicBlock::Create(кг.контекст, имена.после, функция);
+    п.CreateBr(условие);
+    п.SetInsertPoint(условие);
+    llvm::Value* текущий = п.CreateLoad(п.getInt64Ty(), *индекс, имена.текущий);
+    п.CreateCondBr(п.CreateICmpSLT(текущий, предел, имена.есть_ещё), блок_тела, после);
+    п.SetInsertPoint(блок_тела);
+    if (ИтогКода итог = тело(текущий); !итог) return итог;
+    п.CreateStore(п.CreateAdd(текущий, п.getInt64(1), имена.следующий), *индекс);
+    п.CreateBr(условие);
+    п.SetInsertPoint(после);
+    return {};
+}
+
 ИтогЗначения длина_текста(Кодогенератор& кг, llvm::Value* текст, std::string_view имя) {
     ИтогЗначения длина = вызвать_среду(кг, "strlen", {текст}, имя);
     if (!длина) return длина;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,20 @@ private:
 // A value of the target's size_t (or long) widened to i64, and an i64 made a size_t.
 llvm::Value* в_i64(Кодогенератор& кг, llvm::Value* значение, bool со_знаком, std::string_view имя);
 llvm::Value* в_размер(Кодогенератор& кг, llvm::Value* значение, std::string_view имя);
+
+// A loop of an i64 index from 0 while it is below `предел`, over `тело`(index); the builder stands
+// in the after block when it returns. The names are the slot's, the blocks' and the instructions'.
+struct ИменаОбхода {
+    std::string индекс;
+    std::string условие;
+    std::string тело;
+    std::string после;
+    std::string текущий;
+    std::string есть_ещё;
+    std::string следующий;
+};
+ИтогКода обойти_индексы(Кодогенератор& кг, llvm::Value* предел, const ИменаОбхода& имена,
+                        const std::function<ИтогКода(llvm::Value*)>& тело);
 
 // strlen as a 64-bit count.
 ИтогЗначения длина_текста(Кодогенератор& кг, llvm::Value* текст, std::string_view имя);

@@ -8,6 +8,8 @@
 // function being generated when they are made would not verify.
 #include "codegen/builtins/threads.h"
 
+#include <functional>
+
 namespace плома {
 
 namespace {
@@ -54,10 +56,26 @@ struct Планировщик {
     }
 };
 
-// `следующий`(я): the first active index after я in cyclic order among the indices handed out since
-// the last reset, я itself last; −1 when none is active. Indices past the counter are never active.
-llvm::Function* следующий(const Планировщик& пл) {
-    llvm::Function* ф = пл.функция("ploma_детерм_следующий", пл.i64(), {пл.i64()});
+// The names of one scan for an active index: the function, its counter slot and the instructions.
+struct ИменаПоиска {
+    const char* функция;
+    const char* счётчик;
+    const char* значение;
+    const char* продолжать;
+    const char* адрес;
+    const char* активен;
+    const char* активен_ли;
+    const char* плюс1;
+};
+
+// A function giving the first active index among the candidates, −1 when none is active. The counter
+// runs from `начало` while `продолжать`(counter, indices handed out) holds; `индекс` makes the
+// candidate of a counter value.
+llvm::Function* первый_активный(
+    const Планировщик& пл, const ИменаПоиска& имена, std::vector<llvm::Type*> параметры, std::uint64_t начало,
+    const std::function<llvm::Value*(llvm::IRBuilder<>&, llvm::Value*, llvm::Value*)>& продолжать,
+    const std::function<llvm::Value*(llvm::IRBuilder<>&, llvm::Function*, llvm::Value*, llvm::Value*)>& индекс) {
+    llvm::Function* ф = пл.функция(имена.функция, пл.i64(), std::move(параметры));
     llvm::BasicBlock* вход = пл.блок(ф, "вход");
     llvm::BasicBlock* условие = пл.блок(ф, "условие");
     llvm::BasicBlock* тело = пл.блок(ф, "тело");
@@ -65,20 +83,19 @@ llvm::Function* следующий(const Планировщик& пл) {
     llvm::BasicBlock* найден = пл.блок(ф, "найден");
     llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
     llvm::IRBuilder<> п(вход);
-    llvm::Value* текущий = ф->getArg(0);
-    llvm::Value* шаг = п.CreateAlloca(пл.i64(), nullptr, "шаг");
-    п.CreateStore(п.getInt64(1), шаг);
+    llvm::Value* слот = п.CreateAlloca(пл.i64(), nullptr, имена.счётчик);
+    п.CreateStore(п.getInt64(начало), слот);
     llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "выдано_индексов");
     п.CreateBr(условие);
     п.SetInsertPoint(условие);
-    llvm::Value* шаг_знач = п.CreateLoad(пл.i64(), шаг, "шаг_знач");
-    п.CreateCondBr(п.CreateICmpSLE(шаг_знач, всего, "продолжать"), тело, не_найден);
+    llvm::Value* счёт = п.CreateLoad(пл.i64(), слот, имена.значение);
+    п.CreateCondBr(продолжать(п, счёт, всего), тело, не_найден);
     п.SetInsertPoint(тело);
-    llvm::Value* idx = п.CreateURem(п.CreateAdd(текущий, шаг_знач, "сумма"), всего, "idx");
-    llvm::Value* активен = п.CreateLoad(пл.i32(), пл.адрес_флага(п, idx, "адрес_активности"), "активен_знач");
-    п.CreateCondBr(п.CreateICmpNE(активен, п.getInt32(0), "активен_ли"), найден, дальше);
+    llvm::Value* idx = индекс(п, ф, счёт, всего);
+    llvm::Value* активен = п.CreateLoad(пл.i32(), пл.адрес_флага(п, idx, имена.адрес), имена.активен);
+    п.CreateCondBr(п.CreateICmpNE(активен, п.getInt32(0), имена.активен_ли), найден, дальше);
     п.SetInsertPoint(дальше);
-    п.CreateStore(п.CreateAdd(шаг_знач, п.getInt64(1), "шаг_плюс1"), шаг);
+    п.CreateStore(п.CreateAdd(счёт, п.getInt64(1), имена.плюс1), слот);
     п.CreateBr(условие);
     п.SetInsertPoint(найден);
     п.CreateRet(idx);
@@ -87,34 +104,33 @@ llvm::Function* следующий(const Планировщик& пл) {
     return ф;
 }
 
+// `следующий`(я): the first active index after я in cyclic order among the indices handed out since
+// the last reset, я itself last; −1 when none is active. Indices past the counter are never active.
+llvm::Function* следующий(const Планировщик& пл) {
+    return первый_активный(
+        пл,
+        {"ploma_детерм_следующий", "шаг", "шаг_знач", "продолжать", "адрес_активности", "активен_знач", "активен_ли",
+         "шаг_плюс1"},
+        {пл.i64()}, 1,
+        [](llvm::IRBuilder<>& п, llvm::Value* шаг, llvm::Value* всего) {
+            return п.CreateICmpSLE(шаг, всего, "продолжать");
+        },
+        [](llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Value* шаг, llvm::Value* всего) {
+            return п.CreateURem(п.CreateAdd(ф->getArg(0), шаг, "сумма"), всего, "idx");
+        });
+}
+
 // `минимальный_активный`(): the lowest active index, or −1.
 llvm::Function* минимальный_активный(const Планировщик& пл) {
-    llvm::Function* ф = пл.функция("ploma_детерм_минимальный_активный", пл.i64(), {});
-    llvm::BasicBlock* вход = пл.блок(ф, "вход");
-    llvm::BasicBlock* условие = пл.блок(ф, "условие");
-    llvm::BasicBlock* тело = пл.блок(ф, "тело");
-    llvm::BasicBlock* дальше = пл.блок(ф, "дальше");
-    llvm::BasicBlock* найден = пл.блок(ф, "найден");
-    llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
-    llvm::IRBuilder<> п(вход);
-    llvm::Value* слот = п.CreateAlloca(пл.i64(), nullptr, "idx_минимальный");
-    п.CreateStore(п.getInt64(0), слот);
-    llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "выдано_индексов");
-    п.CreateBr(условие);
-    п.SetInsertPoint(условие);
-    llvm::Value* idx = п.CreateLoad(пл.i64(), слот, "idx_знач");
-    п.CreateCondBr(п.CreateICmpSLT(idx, всего, "продолжать_минимальный"), тело, не_найден);
-    п.SetInsertPoint(тело);
-    llvm::Value* активен = п.CreateLoad(пл.i32(), пл.адрес_флага(п, idx, "адрес_активности_мин"), "активен_знач_мин");
-    п.CreateCondBr(п.CreateICmpNE(активен, п.getInt32(0), "активен_ли_мин"), найден, дальше);
-    п.SetInsertPoint(дальше);
-    п.CreateStore(п.CreateAdd(idx, п.getInt64(1), "idx_плюс1_мин"), слот);
-    п.CreateBr(условие);
-    п.SetInsertPoint(найден);
-    п.CreateRet(idx);
-    п.SetInsertPoint(не_найден);
-    п.CreateRet(п.getInt64(-1));
-    return ф;
+    return первый_активный(
+        пл,
+        {"ploma_детерм_минимальный_активный", "idx_минимальный", "idx_знач", "продолжать_минимальный",
+         "адрес_активности_мин", "активен_знач_мин", "активен_ли_мин", "idx_плюс1_мин"},
+        {}, 0,
+        [](llvm::IRBuilder<>& п, llvm::Value* idx, llvm::Value* всего) {
+            return п.CreateICmpSLT(idx, всего, "продолжать_минимальный");
+        },
+        [](llvm::IRBuilder<>&, llvm::Function*, llvm::Value* idx, llvm::Value*) { return idx; });
 }
 
 // Waits (with the mutex held) until the turn is я's, or it is free and я is the lowest active

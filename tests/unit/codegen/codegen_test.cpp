@@ -3,47 +3,15 @@
 // when its scope closes.
 #include <gtest/gtest.h>
 
-#include <llvm/IR/LLVMContext.h>
-
 #include <string>
 #include <vector>
 
 #include "codegen/context.h"
 #include "codegen/emission.h"
-#include "codegen/program.h"
-#include "codegen/target.h"
-#include "parser/lexer.h"
-#include "parser/parser.h"
-#include "semantic/handover.h"
-#include "semantic/program.h"
+#include "program_build.h"
 
 namespace плома {
 namespace {
-
-// A whole program through analysis and code generation; the context stays for inspection.
-struct Сборка {
-    llvm::LLVMContext контекст;
-    std::vector<Объявление> программа;
-    СемантическийАнализатор анализатор = новый_анализатор();
-    std::unique_ptr<Кодогенератор> кг;
-
-    Сборка(std::string_view исходник, const std::optional<std::string>& тройка = std::nullopt) {
-        auto токены = лексический_анализ_текста(исходник);
-        EXPECT_TRUE(токены);
-        Парсер парсер(std::move(токены).значение(), false);
-        auto разобранное = разобрать_программу(парсер);
-        EXPECT_TRUE(разобранное);
-        программа = std::move(*разобранное);
-        const ПрефиксыМодулей префиксы(программа.size());
-        EXPECT_TRUE(анализировать_программу(анализатор, программа, {}, префиксы));
-        ПередачаКодогенерации передача = передать_кодогенерации(анализатор, программа);
-        auto создан = новый_кодогенератор(контекст, "главный_модуль", передача, выбрать_цель(тройка));
-        EXPECT_TRUE(создан);
-        кг = std::move(*создан);
-        const ИтогКода итог = сгенерировать_программу(*кг, программа, передача, префиксы, {});
-        EXPECT_TRUE(итог) << итог.ошибка();
-    }
-};
 
 TEST(СредаВыполнения, ОбъявленаВПорядкеТаблицы) {
     Сборка сборка("функция главная() { }");

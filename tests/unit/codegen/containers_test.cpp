@@ -3,43 +3,15 @@
 // header created before the outer one's, and the field layout the methods address.
 #include <gtest/gtest.h>
 
-#include <llvm/IR/LLVMContext.h>
-
 #include <string>
 #include <vector>
 
 #include "codegen/builtins/containers.h"
 #include "codegen/context.h"
-#include "codegen/program.h"
-#include "codegen/target.h"
-#include "parser/lexer.h"
-#include "parser/parser.h"
-#include "semantic/handover.h"
-#include "semantic/program.h"
+#include "program_build.h"
 
 namespace плома {
 namespace {
-
-struct Контекст {
-    llvm::LLVMContext контекст;
-    std::vector<Объявление> программа;
-    СемантическийАнализатор анализатор = новый_анализатор();
-    std::unique_ptr<Кодогенератор> кг;
-
-    explicit Контекст(std::string_view исходник) {
-        auto токены = лексический_анализ_текста(исходник);
-        EXPECT_TRUE(токены);
-        Парсер парсер(std::move(токены).значение(), false);
-        auto разобранное = разобрать_программу(парсер);
-        EXPECT_TRUE(разобранное);
-        программа = std::move(*разобранное);
-        EXPECT_TRUE(анализировать_программу(анализатор, программа, {}, ПрефиксыМодулей(программа.size())));
-        ПередачаКодогенерации передача = передать_кодогенерации(анализатор, программа);
-        auto создан = новый_кодогенератор(контекст, "главный_модуль", передача, выбрать_цель(std::nullopt));
-        EXPECT_TRUE(создан);
-        кг = std::move(*создан);
-    }
-};
 
 std::vector<std::string> имена(const Таблица<std::string, llvm::StructType*>& типы) {
     std::vector<std::string> итог;
@@ -48,17 +20,18 @@ std::vector<std::string> имена(const Таблица<std::string, llvm::Stru
 }
 
 TEST(ТипыКонтейнеров, ИзАнализаВнутреннийРаньшеВнешнего) {
-    Контекст к(R"(функция главная() {
+    Сборка к(R"(функция главная() {
         Список из Список из целое т = Список из Список из целое();
         Словарь из текст и Список из верно с = Словарь из текст и Список из верно();
-    })");
+    })",
+             std::nullopt, Этап::кодогенератор);
     EXPECT_EQ(имена(к.кг->типы_списков),
               (std::vector<std::string>{"Список__целое", "Список__список_целое", "Список__верно"}));
     EXPECT_EQ(имена(к.кг->типы_словарей), (std::vector<std::string>{"Словарь__текст__список_верно"}));
 }
 
 TEST(ТипыКонтейнеров, ОдинТипНаИмяИРаскладкаПолей) {
-    Контекст к("функция главная() { }");
+    Сборка к("функция главная() { }", std::nullopt, Этап::кодогенератор);
     Кодогенератор& кг = *к.кг;
     auto первый = зарегистрировать_тип_списка(кг, типы::целое());
     auto второй = зарегистрировать_тип_списка(кг, типы::целое());
