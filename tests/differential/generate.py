@@ -1162,7 +1162,8 @@ class Gen:
         if t.kind == "array" and self.f["optionals"] and self.chance(0.1):
             t = self.scalar_type()
         e = self.expr(t, self.depth())
-        fresh = self.chance(0.3) and t.kind != "array" or (t.kind == "array" and self.chance(0.2))
+        # A list must be declared with its type written out; inference cannot name it.
+        fresh = self.chance(0.3) and t.kind not in ("array", "list") or (t.kind == "array" and self.chance(0.2))
         v = self.declare(t, shadow_ok=not fresh)
         if fresh and v.p.startswith("п"):
             self.emit("%s = %s;" % (v.p, e.p), "%s %s = %s;" % (t.c, v.c, e.c))
