@@ -17,11 +17,9 @@ Divisors are made non-zero and indices kept in range by construction, so neither
 Floating values are printed through a helper that prints "nan" for every NaN, since the sign of a
 NaN depends on whether a compiler folded it.
 
-Features that code generation does not support yet stay behind flags (see FEATURES), so they can
-be switched on when they land: text operations, structures (shared objects, so the C twin holds
-pointers) and lists (получить checks no index, so reads go through a generated guard function).
-Programs with them pass semantic analysis today; their run-time semantics are untested until code
-generation has them.
+Features that open bugs still break stay behind flags (see FEATURES), so they can be switched on
+once those are mended: text operations, structures (shared objects, so the C twin holds pointers)
+and lists (reads go through a generated guard function, so no index is out of range).
 
 Usage: generate.py SEED [FOLDER] [--features a,b] [--without a,b]
        writes FOLDER/программа.код and FOLDER/программа.c (FOLDER defaults to .)
@@ -38,13 +36,18 @@ FEATURES = {
     "texts": True,         # text literals, variables, parameters, == and !=
     "word_blocks": True,   # blocks closed by «конец» beside brace blocks
     "recursion": True,     # self-recursive functions with a depth parameter
-    "bool_order": False,   # <, >, <=, >= between truth values (open bug: да < нет is true)
-    "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (open bug: converted with sign)
+    # Open bug that keeps the next switches off: a fixed array of texts does not own its elements
+    # (an element stores the pointer of a text variable, which dangles once that variable frees
+    # it; fresh texts stored in an array leak) — seed 3 with bool_order shows it.
+    "bool_order": False,   # <, >, <=, >= between truth values (fixed; its seeds reach the array bug)
+    "float_to_unsigned_args": False,  # floating arguments for беззнак parameters (fixed; as bool_order)
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
     "generics": True,      # generic functions over numbers, instantiated for several types
-    "text_ops": False,     # concatenation, interpolation and built-ins of texts (not built yet)
-    "structures": False,   # structures: construction, fields, shared objects (not built yet)
-    "lists": False,        # Список: добавить, получить, размер, удалить, for-each (not built yet)
+    "text_ops": False,     # concatenation, interpolation, text built-ins (built; the generator lets a
+                           # text double without bound, x + x in a loop: both twins need a length bound)
+    "structures": False,   # structures: construction, fields, shared objects (built; seeds 23, 110 hit the array bug)
+    "lists": False,        # Список: добавить, получить, размер, удалить, for-each (built; seeds 114, 282 of
+                           # 1-300 hit the array bug, seed 187 times out in Плома only: not yet examined)
 }
 
 
