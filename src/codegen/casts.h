@@ -18,6 +18,12 @@ namespace плома {
 // optional. Any other value is left as generated.
 ИтогЗначения сгенерировать_значение_для(Кодогенератор& кг, const Выражение& выражение, llvm::Type* цель);
 
+// The same for a place whose checked type is known (a parameter, a field): a floating value given
+// to an unsigned integer converts as an explicit cast would, unsigned, so values above the signed
+// range stay exact.
+ИтогЗначения сгенерировать_значение_для(Кодогенератор& кг, const Выражение& выражение, const Тип& тип_места,
+                                       llvm::Type* цель);
+
 // An already generated value converted the same way (numbers and optionals).
 ИтогЗначения привести_для_записи(Кодогенератор& кг, llvm::Value* значение, bool беззнаковое, llvm::Type* цель);
 
