@@ -300,6 +300,13 @@ llvm::Function* ждать_канал(const Планировщик& пл, llvm::
     llvm::Type* size_t_ = кг.тип_размера;
     llvm::Value* байт = п.CreateTrunc(п.CreateMul(новая, ячейка), size_t_, "байт_таблицы");
     llvm::Value* новая_таблица = п.CreateCall(*realloc, {таблица, байт}, "новая_таблица");
+    // Without memory the old table stays as it was and null goes back: the caller stops the program.
+    llvm::BasicBlock* выделено = llvm::BasicBlock::Create(к, "выделено", ф, готово);
+    llvm::BasicBlock* нет_памяти = llvm::BasicBlock::Create(к, "нет_памяти", ф, готово);
+    п.CreateCondBr(п.CreateIsNull(новая_таблица, "realloc_не_удался"), нет_памяти, выделено);
+    п.SetInsertPoint(нет_памяти);
+    п.CreateRet(llvm::ConstantPointerNull::get(llvm::PointerType::getUnqual(к)));
+    п.SetInsertPoint(выделено);
     llvm::Value* было_байт = п.CreateMul(ёмкость, ячейка, "было_байт");
     llvm::Value* хвост = п.CreateGEP(п.getInt8Ty(), новая_таблица, {п.CreateTrunc(было_байт, size_t_)}, "новые_ячейки");
     п.CreateMemSet(хвост, п.getInt8(0), п.CreateTrunc(п.CreateSub(п.CreateMul(новая, ячейка), было_байт), size_t_),
@@ -311,7 +318,7 @@ llvm::Function* ждать_канал(const Планировщик& пл, llvm::
     п.SetInsertPoint(готово);
     llvm::PHINode* итог = п.CreatePHI(ptr, 2, "таблица_итог");
     итог->addIncoming(таблица, вход);
-    итог->addIncoming(новая_таблица, расширить);
+    итог->addIncoming(новая_таблица, выделено);
     п.CreateRet(итог);
     return ф;
 }

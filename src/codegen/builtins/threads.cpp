@@ -9,6 +9,7 @@
 #include "codegen/builtins/frame.h"
 #include "codegen/expressions.h"
 #include "codegen/statements.h"
+#include "codegen/runtime.h"
 #include "codegen/variables.h"
 #include "semantic/messages.h"
 
@@ -73,7 +74,9 @@ template <class Д>
     if (!ёмкость) return неудача(std::move(ёмкость).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     const std::uint64_t ячейка = кг.модуль->getDataLayout().getPointerSize();
-    return static_cast<llvm::Value*>(п.CreateCall(*расширить, {*таблица, *ёмкость, индекс, п.getInt64(ячейка)}, имя));
+    llvm::Value* адрес = п.CreateCall(*расширить, {*таблица, *ёмкость, индекс, п.getInt64(ячейка)}, имя);
+    if (ИтогКода итог = проверить_память(кг, адрес); !итог) return неудача(std::move(итог).ошибка());
+    return адрес;
 }
 
 // Registration of a deterministic thread: the next index, its active flag set, every waiter woken
@@ -96,6 +99,7 @@ template <class Д>
         llvm::Value* индекс = п.CreateLoad(п.getInt64Ty(), *счётчик, "мой_детерм_индекс_родитель");
         п.CreateStore(п.CreateAdd(индекс, п.getInt64(1), "следующий_детерм_счётчик"), *счётчик);
         llvm::Value* флаги = п.CreateCall(*расширить, {*активен, *ёмкость, индекс, п.getInt64(4)}, "флаги_активности");
+        if (ИтогКода итог = проверить_память(кг, флаги); !итог) return итог;
         п.CreateStore(п.getInt32(1), п.CreateGEP(п.getInt32Ty(), флаги, {индекс}, "адрес_флага_родитель"));
         п.CreateStore(индекс, п.CreateConstGEP1_64(п.getInt8Ty(), буфер, смещение, "ячейка_детерм_индекса"));
         п.CreateCall(*broadcast, {*условие}, "детерм_родитель_broadcast");
