@@ -128,7 +128,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "не удалось прочитать %s или %s\n", код.c_str(), си.c_str());
             return 1;
         }
-        if (!собрать_пару(замер.папка, замер.программа->имя, *запустить, {"-lm", "-lpthread"})) замер.сломан = true, всё_цело = false;
+        // The thread twins share their turn-taking with the thread benchmark.
+        const std::string включения = "-I" + (папка_программ.parent_path() / "threads").string();
+        if (!собрать_пару(замер.папка, замер.программа->имя, *запустить, {включения, "-lm", "-lpthread"}))
+            замер.сломан = true, всё_цело = false;
         замеры.push_back(std::move(замер));
     }
 

@@ -2,15 +2,12 @@
 // и в конце отправляет сумму по второму каналу главному потоку. Как в детерминированном режиме,
 // потоки ходят по очереди (мьютекс, условная переменная и номер хода): ход передаётся в начале
 // каждого прохода цикла и после каждого действия с каналом. Канал — ячейка с флагом под своим
-// мьютексом.
+// мьютексом. Очерёдность ходов — из bench/threads/ходы.h.
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
 
-static pthread_mutex_t м = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t у = PTHREAD_COND_INITIALIZER;
-static long ход = -1, зарегистрировано = 0;
-static int активен[2];
+#include "ходы.h"
 
 typedef struct {
     pthread_mutex_t м;
@@ -21,38 +18,6 @@ typedef struct {
 
 static канал числа = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
 static канал итоги = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
-
-static long следующий(long я) {
-    for (long шаг = 1; шаг <= зарегистрировано; шаг++) {
-        long i = (я + шаг) % зарегистрировано;
-        if (активен[i]) return i;
-    }
-    return -1;
-}
-
-static void войти(long я) {
-    pthread_mutex_lock(&м);
-    while (зарегистрировано < 2) pthread_cond_wait(&у, &м);
-    while (!(ход == я || (ход == -1 && я == 0))) pthread_cond_wait(&у, &м);
-    ход = я;
-    pthread_mutex_unlock(&м);
-}
-
-static void уступить(long я) {
-    pthread_mutex_lock(&м);
-    ход = следующий(я);
-    pthread_cond_broadcast(&у);
-    while (ход != я) pthread_cond_wait(&у, &м);
-    pthread_mutex_unlock(&м);
-}
-
-static void выйти(long я) {
-    pthread_mutex_lock(&м);
-    активен[я] = 0;
-    ход = следующий(я);
-    pthread_cond_broadcast(&у);
-    pthread_mutex_unlock(&м);
-}
 
 static void положить(канал* к, int64_t значение) {
     pthread_mutex_lock(&к->м);
@@ -100,11 +65,7 @@ static void* получатель(void* а) {
 int main(void) {
     pthread_t потоки[2];
     for (long i = 0; i < 2; i++) {
-        pthread_mutex_lock(&м);
-        активен[i] = 1;
-        зарегистрировано++;
-        pthread_cond_broadcast(&у);
-        pthread_mutex_unlock(&м);
+        зарегистрировать(i);
         pthread_create(&потоки[i], NULL, i == 0 ? отправитель : получатель, (void*)i);
     }
     pthread_join(потоки[0], NULL);

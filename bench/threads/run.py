@@ -27,7 +27,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory(prefix="плома-bench-") as tmp:
-        for name in ["потоки.c"] + [case + ".код" for case, _ in CASES]:
+        for name in ["потоки.c", "ходы.h"] + [case + ".код" for case, _ in CASES]:
             shutil.copy(os.path.join(HERE, name), tmp)
         subprocess.run(["clang", "-O0", "потоки.c", "-o", "потоки_c", "-lpthread"], cwd=tmp, check=True)
         for case, rounds in CASES:

@@ -6,43 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
-static pthread_mutex_t м = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t у = PTHREAD_COND_INITIALIZER;
-static long ход = -1, зарегистрировано = 0;
-static int активен[2];
+#include "ходы.h"
 
 struct канал { pthread_mutex_t м; pthread_cond_t у; int флаг; long ячейка; };
 static struct канал к = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
 static long сумма_итог;
 
-static long следующий(long я) {
-    for (long шаг = 1; шаг <= зарегистрировано; шаг++) {
-        long i = (я + шаг) % зарегистрировано;
-        if (активен[i]) return i;
-    }
-    return -1;
-}
-static void войти(long я) {
-    pthread_mutex_lock(&м);
-    while (зарегистрировано < 2) pthread_cond_wait(&у, &м);
-    while (!(ход == я || (ход == -1 && я == 0))) pthread_cond_wait(&у, &м);
-    ход = я;
-    pthread_mutex_unlock(&м);
-}
-static void уступить(long я) {
-    pthread_mutex_lock(&м);
-    ход = следующий(я);
-    pthread_cond_broadcast(&у);
-    while (ход != я) pthread_cond_wait(&у, &м);
-    pthread_mutex_unlock(&м);
-}
-static void выйти(long я) {
-    pthread_mutex_lock(&м);
-    активен[я] = 0;
-    ход = следующий(я);
-    pthread_cond_broadcast(&у);
-    pthread_mutex_unlock(&м);
-}
 static void отправить(long я, long значение) {
     pthread_mutex_lock(&к.м);
     к.ячейка = значение;
@@ -88,11 +57,7 @@ int main(int argc, char** argv) {
     int передача = argc > 1 && strcmp(argv[1], "передача") == 0;
     pthread_t п[2];
     for (long i = 0; i < 2; i++) {
-        pthread_mutex_lock(&м);
-        активен[i] = 1;
-        зарегистрировано++;
-        pthread_cond_broadcast(&у);
-        pthread_mutex_unlock(&м);
+        зарегистрировать(i);
         pthread_create(&п[i], 0, передача ? (i == 0 ? отправитель : получатель) : эстафета, (void*)i);
     }
     pthread_join(п[0], 0);
