@@ -5,6 +5,7 @@
 
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
+#include "codegen/index_checks.h"
 #include "codegen/runtime.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -41,8 +42,9 @@ namespace {
     if (!значение) return значение;
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* широкий = п.CreateIntCast(*значение, п.getInt64Ty(), !беззнаковое(индекс), "индекс");
-    if (ИтогКода проверка = проверить_индекс(кг, широкий, место.длина); !проверка)
-        return неудача(std::move(проверка).ошибка());
+    if (!индекс_проверен_заранее(кг, индекс, место.длина))
+        if (ИтогКода проверка = проверить_индекс(кг, широкий, место.длина); !проверка)
+            return неудача(std::move(проверка).ошибка());
     auto* тип = llvm::ArrayType::get(место.тип_элемента, место.длина);
     return п.CreateGEP(тип, место.адрес, {п.getInt64(0), широкий}, llvm::StringRef(имя.data(), имя.size()));
 }

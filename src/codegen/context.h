@@ -146,6 +146,9 @@ struct СостояниеФункции {
     // frees them.
     std::vector<llvm::Value*> временные_тексты;
     std::vector<ВременноеЗначение> временные;
+    // Fixed-array indices checked ahead of the statements that use them, with the array's length
+    // (index_checks.cpp); compared by structure, so an equal index in a later statement matches.
+    std::vector<std::pair<const Выражение*, std::uint64_t>> проверенные_индексы;
 };
 
 struct ОписаниеСтруктуры {

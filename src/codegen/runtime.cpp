@@ -53,8 +53,9 @@ void определить_функцию_ошибки(Кодогенератор
 
 // Branches to a cold block calling the failure function when `неудача` holds; generation goes on
 // in the block after the check.
-ИтогКода проверить(Кодогенератор& кг, llvm::Value* провал, const char* функция,
-                   std::vector<llvm::Value*> значения) {
+// `значения_заново`, when given, makes the message's values inside the failure block instead.
+ИтогКода проверить(Кодогенератор& кг, llvm::Value* провал, const char* функция, std::vector<llvm::Value*> значения,
+                   const std::function<Итог<std::vector<llvm::Value*>, std::string>()>& значения_заново = {}) {
     // A check the builder folded to false cannot fail (a constant divisor, a constant index in
     // bounds); its blocks would only cost instruction selection and the module's size.
     if (const auto* постоянный = llvm::dyn_cast<llvm::ConstantInt>(провал); постоянный && постоянный->isZero())
@@ -66,6 +67,11 @@ void определить_функцию_ошибки(Кодогенератор
     llvm::IRBuilder<>& п = кг.построитель;
     п.CreateCondBr(провал, *блок_ошибки, *продолжение);
     п.SetInsertPoint(*блок_ошибки);
+    if (значения_заново) {
+        auto заново = значения_заново();
+        if (!заново) return неудача(std::move(заново).ошибка());
+        значения = std::move(*заново);
+    }
     значения.insert(значения.begin(), п.getInt64(кг.текущая_строка));
     п.CreateCall(кг.модуль->getFunction(функция), значения);
     п.CreateUnreachable();
@@ -163,6 +169,18 @@ void объявить_интерфейс_среды(Кодогенератор& 
     // One unsigned comparison also catches negative indices.
     llvm::Value* вне = п.CreateICmpUGE(индекс, п.getInt64(длина), "индекс_вне_границ");
     return проверить(кг, вне, функция_ошибки_индекса, {индекс, п.getInt64(длина)});
+}
+
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина,
+                          const std::function<ИтогЗначения()>& индекс_заново) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Value* вне = п.CreateICmpUGE(индекс, п.getInt64(длина), "индекс_вне_границ");
+    return проверить(кг, вне, функция_ошибки_индекса, {},
+                     [&]() -> Итог<std::vector<llvm::Value*>, std::string> {
+                         ИтогЗначения заново = индекс_заново();
+                         if (!заново) return неудача(std::move(заново).ошибка());
+                         return std::vector<llvm::Value*>{*заново, п.getInt64(длина)};
+                     });
 }
 
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь) {

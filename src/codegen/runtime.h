@@ -3,6 +3,7 @@
 // failed run-time check ends the program.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "codegen/context.h"
@@ -20,6 +21,10 @@ void объявить_интерфейс_среды(Кодогенератор& 
 // Run-time checks. A failure flushes standard output, prints one line naming the source line of
 // the statement being generated to the error stream and ends the program with exit code 1.
 ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина);
+// The same for an index that can be computed once more: the failure block computes it again for
+// the message, so at -O0 the checked value is not spilled to reach that block.
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина,
+                          const std::function<ИтогЗначения()>& индекс_заново);
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
 // An i64 index of a list (or of a dictionary's entries) against its i64 size.
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
