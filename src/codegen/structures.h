@@ -54,6 +54,9 @@ void запомнить_временное(Кодогенератор& кг, llv
 // the statement, since the call may replace what it was read from. The call passes the value given back.
 ИтогЗначения закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
+// Takes a temporary off the statement's list (it is not released at the statement's end); false
+// when the value is no temporary.
+bool снять_временное(Кодогенератор& кг, llvm::Value* значение);
 // A generated counted value stored into a place that owns it: a temporary is handed over, anything
 // else retained; the value to store is given back.
 ИтогЗначения взять_во_владение(Кодогенератор& кг, llvm::Value* значение, const Тип& тип);
