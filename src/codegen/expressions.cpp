@@ -117,11 +117,14 @@ namespace {
         if (!значение) return значение;
         элементы.push_back(*значение);
     }
-    // Elements that hold references belong to the new array: it is a temporary of its own.
+    // Elements that hold references or texts belong to the new array: it is a temporary of its own.
     std::optional<Тип> элемент = статический_тип(кг, литерал.элементы.front());
-    if (элемент && считается(*элемент))
-        for (llvm::Value* значение : элементы)
-            if (ИтогКода итог = взять_во_владение(кг, значение, *элемент); !итог) return неудача(std::move(итог).ошибка());
+    for (std::size_t i = 0; элемент && i < элементы.size(); ++i) {
+        ИтогЗначения своё = элемент->есть<Тип::Текст>() ? передать_владение_текстом(кг, литерал.элементы[i], элементы[i])
+                                                        : взять_во_владение(кг, элементы[i], *элемент);
+        if (!своё) return своё;
+        элементы[i] = *своё;
+    }
     auto* тип = llvm::ArrayType::get(элементы.front()->getType(), элементы.size());
     llvm::Value* массив = llvm::UndefValue::get(тип);
     for (unsigned i = 0; i < элементы.size(); ++i)

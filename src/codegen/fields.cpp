@@ -163,7 +163,19 @@ std::optional<Тип> тип_записи(const ЗаписьПеременной
     return тип_контейнера_записи(запись.вид);
 }
 
+namespace {
+std::optional<Тип> тип_по_дереву(const Кодогенератор& кг, const Выражение& выражение);
+}
+
+// Texts are known by the analyser's mark; the tree says more only for what holds references.
 std::optional<Тип> статический_тип(const Кодогенератор& кг, const Выражение& выражение) {
+    std::optional<Тип> тип = тип_по_дереву(кг, выражение);
+    if (!тип && static_cast<ВидТипа>(выражение.вид_типа) == ВидТипа::Текст) return типы::текст();
+    return тип;
+}
+
+namespace {
+std::optional<Тип> тип_по_дереву(const Кодогенератор& кг, const Выражение& выражение) {
     switch (выражение.вид.index()) {
         case 6: {
             const ЗаписьПеременной* запись = найти_переменную(кг, std::get<В::Идентификатор>(выражение.вид).имя);
@@ -196,6 +208,7 @@ std::optional<Тип> статический_тип(const Кодогенерат
         default: return std::nullopt;
     }
 }
+}  // namespace
 
 std::optional<Тип> тип_места(const Кодогенератор& кг, const Место& место) {
     if (const auto* имя = std::get_if<Место::Имя>(&место.вид)) {
@@ -281,17 +294,7 @@ std::optional<Тип> тип_места(const Кодогенератор& кг, 
         п.CreateStore(*новое, поле->адрес);
         return отпустить_слабую(кг, п, старое);
     }
-    if (тип.есть<Тип::Текст>()) {
-        // The new copy is made before the old text goes: the value may be the old text itself.
-        ИтогЗначения новое = текст_для_поля(кг, значение);
-        if (!новое) return неудача(std::move(новое).ошибка());
-        auto free = функция_среды(кг, "free");
-        if (!free) return неудача(std::move(free).ошибка());
-        llvm::Value* старое = п.CreateLoad(поле->тип, поле->адрес, "старое_текстовое_поле_для_освобождения");
-        п.CreateStore(*новое, поле->адрес);
-        п.CreateCall(*free, {старое});
-        return {};
-    }
+    if (тип.есть<Тип::Текст>()) return заменить_текст(кг, поле->адрес, значение);
     if (считается(тип)) return заменить_счётное(кг, поле->адрес, тип, значение);
     ИтогЗначения новое = сгенерировать_значение_для(кг, значение, поле->тип);
     if (!новое) return неудача(std::move(новое).ошибка());

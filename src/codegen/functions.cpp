@@ -113,7 +113,11 @@ std::string чем_занято(const Кодогенератор& кг, const ll
         п.CreateStore(функция->getArg(номер), *ячейка);
         auto вид = вид_хранения_аннотации(кг, параметр.тип);
         if (!вид) return неудача(std::move(вид).ошибка());
-        объявить_переменную(кг, параметр.имя, ЗаписьПеременной{*тип, *ячейка, std::move(*вид)}, номер + 1);
+        ЗаписьПеременной запись{*тип, *ячейка, std::move(*вид)};
+        // An array's kind does not say whether it holds texts; its type does.
+        if (Тип семантический = тип_аннотации(кг, параметр.тип); семантический.есть<Тип::Массив>() && считается(семантический))
+            запись.тип = std::move(семантический);
+        объявить_переменную(кг, параметр.имя, std::move(запись), номер + 1);
         // A borrowed text or result: the flag stays clear until the body gives the parameter its own.
         if (std::holds_alternative<АннотацияТипа::Текст>(параметр.тип.вид) ||
             std::holds_alternative<АннотацияТипа::Результат>(параметр.тип.вид))

@@ -3,6 +3,7 @@
 
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
+#include "codegen/structures.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
 #include "codegen/variables.h"
@@ -41,6 +42,9 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
     ИтогЗначения значение = цель ? сгенерировать_значение_для(кг, *успех.значение, цель->getElementType(1))
                                  : сгенерировать_выражение(кг, *успех.значение);
     if (!значение) return значение;
+    // Results do not release what they hold yet: a value made for this one (a new object, an
+    // array literal) stays with it, never released under it at the statement's end.
+    снять_временное(кг, *значение);
     return сгенерировать_успех(кг, *значение);
 }
 

@@ -2,11 +2,13 @@
 // the function per structure that finishes an object, and the ownership of counted values as they
 // move between temporaries, variables, fields, elements and returns.
 //
-// A counted value (a structure object, a contract value, a fixed array of them) is either owned
+// A counted value (a structure object, a contract value, a fixed array of them or of texts) is either owned
 // (+1: what a constructor or a call gives) or borrowed (a variable, a parameter, `это`, a field or
 // element read). An owned value is entered into the statement's temporaries when it is made; a
 // place that owns values (variable, field, element, returned value, array literal) takes a
 // temporary over and retains anything else; what is left is released when the statement ends.
+// An array of texts owns every text in it: its retain is a copy of each text, its release frees
+// them, so an element never points into a text that another holder may free or replace.
 #pragma once
 
 #include <string>
@@ -33,7 +35,8 @@ llvm::Value* прочитать_счётчик(const Кодогенератор&
 Итог<llvm::Function*, std::string> функция_освобождения(Кодогенератор& кг, const std::string& структура);
 
 // Any counted value by its semantic type, arrays element by element.
-ИтогКода удержать_значение(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип);
+// A retained array of texts is a new value (copies of the texts): the retained value is given back.
+ИтогЗначения удержать_значение(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип);
 ИтогКода отпустить_значение(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип);
 ИтогКода отпустить_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const Тип& тип);
 
@@ -48,12 +51,15 @@ void запомнить_временное(Кодогенератор& кг, llv
 ИтогКода перенести_временные_в_область(Кодогенератор& кг);
 
 // A value read from an object or an array (a field, an element) that a call borrows: retained for
-// the statement, since the call may replace what it was read from.
-ИтогКода закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
+// the statement, since the call may replace what it was read from. The call passes the value given back.
+ИтогЗначения закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
+// Takes a temporary off the statement's list (it is not released at the statement's end); false
+// when the value is no temporary.
+bool снять_временное(Кодогенератор& кг, llvm::Value* значение);
 // A generated counted value stored into a place that owns it: a temporary is handed over, anything
-// else retained.
-ИтогКода взять_во_владение(Кодогенератор& кг, llvm::Value* значение, const Тип& тип);
+// else retained; the value to store is given back.
+ИтогЗначения взять_во_владение(Кодогенератор& кг, llvm::Value* значение, const Тип& тип);
 // The expression generated for an owning place of type `цель` (a structure becomes a contract value
 // where a contract is expected), with ownership taken.
 ИтогЗначения значение_во_владение(Кодогенератор& кг, const Выражение& выражение, const Тип& цель,
@@ -73,6 +79,10 @@ void запомнить_временное(Кодогенератор& кг, llv
 // The value at `адрес` replaced: the new one owned first, stored, then the old one released, so
 // assigning a value to its own place leaves the counts as they were.
 ИтогКода заменить_счётное(Кодогенератор& кг, llvm::Value* адрес, const Тип& тип, const Выражение& значение);
+// The text at `адрес` (a text field, an element of an array of texts) replaced: the new one made the
+// holder's own first (`текст_для_поля`), stored, then the old one freed, so `а[0] = а[0] + "x"` and
+// `а[0] = а[0]` read the old text before it goes.
+ИтогКода заменить_текст(Кодогенератор& кг, llvm::Value* адрес, const Выражение& значение);
 // The value `вернуть` gives back: a local variable is handed over (the scope release skips it), an
 // owned temporary too, anything else is retained. Other values as for any store.
 ИтогЗначения значение_для_возврата(Кодогенератор& кг, const Выражение& выражение, llvm::Type* тип);

@@ -36,10 +36,6 @@ FEATURES = {
     "texts": True,         # text literals, variables, parameters, == and !=
     "word_blocks": True,   # blocks closed by «конец» beside brace blocks
     "recursion": True,     # self-recursive functions with a depth parameter
-    # Open bug: a fixed array of texts does not own its elements (an element stores the pointer of
-    # a text variable, which dangles once that variable frees it; fresh texts stored in an array
-    # leak). Some switch sets reach it (seed 3 with bool_order alone); the default set passes seeds
-    # 1-300.
     "bool_order": True,    # <, >, <=, >= between truth values
     "float_to_unsigned_args": True,  # floating arguments for беззнак parameters and fields
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
