@@ -34,7 +34,8 @@ int выполнить_режим_конвертера(std::span<const std::stri
     return выполнить_команду_конвертера(аргументы);
 }
 
-// What loading leaves for the later phases; the driver keeps it until it ends.
+// What loading leaves for the later phases; the driver keeps it until it ends, but for the module
+// names, which analysis takes over.
 struct ЗагруженнаяПрограмма {
     std::vector<Объявление> программа;
     ТаблицаИмёнМодулей имена_модулей;
@@ -58,6 +59,18 @@ struct ЗагруженнаяПрограмма {
     auto вывод = проверить_выходные_файлы(имена, параметры.библиотека, загруженные);
     if (!вывод) return неудача(std::move(вывод).ошибка());
     return итог;
+}
+
+// Analysis of the loaded program, its tables then moved into the hand-over. The analyser ends here:
+// code generation reads only the hand-over, so what analysis alone needed (scopes, signatures,
+// instance caches) is not kept beside the module being built.
+Итог<ПередачаКодогенерации, std::string> проанализировать(ЗагруженнаяПрограмма& программа) {
+    СемантическийАнализатор анализатор = новый_анализатор();
+    if (auto итог = анализировать_программу(анализатор, программа.программа, std::move(программа.имена_модулей),
+                                            программа.префиксы);
+        !итог)
+        return неудача(текст_ошибки_семантики(std::move(итог).ошибка()));
+    return передать_кодогенерации(std::move(анализатор), программа.программа);
 }
 
 // Target, code generator, program walk, host rename of fopen and rename, then "{}.ll" and "{}.o";
@@ -94,15 +107,9 @@ int скомпилировать(const ПараметрыКоманднойСт�
     auto программа = загрузить_программу(параметры, имена);
     if (!программа) return сообщить_об_ошибке(программа.ошибка());
 
-    // The analyser lives until the driver ends: code generation reads its tables.
-    СемантическийАнализатор анализатор = новый_анализатор();
-    if (auto итог = анализировать_программу(анализатор, программа->программа, программа->имена_модулей,
-                                            программа->префиксы);
-        !итог)
-        return сообщить_об_ошибке(текст_ошибки_семантики(std::move(итог).ошибка()));
-
-    ПередачаКодогенерации передача = передать_кодогенерации(анализатор, программа->программа);
-    if (auto итог = записать_код(параметры, *программа, std::move(передача), имена); !итог)
+    auto передача = проанализировать(*программа);
+    if (!передача) return сообщить_об_ошибке(передача.ошибка());
+    if (auto итог = записать_код(параметры, *программа, std::move(передача).значение(), имена); !итог)
         return сообщить_об_ошибке(итог.ошибка());
     return слинковать_и_запустить(параметры, имена);
 }

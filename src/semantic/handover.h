@@ -1,5 +1,6 @@
-// The hand-over to code generation: copies of the analyser's result tables and the six tables
-// derived from them, taken after a successful analysis. The analyser itself is left untouched.
+// The hand-over to code generation: the analyser's result tables and the six tables derived from
+// them, taken after a successful analysis. They are copied from an analyser that is still needed and
+// moved out of one that is not, so a compile does not hold them twice.
 #pragma once
 
 #include <string>
@@ -35,8 +36,11 @@ struct ПередачаКодогенерации {
     Таблица<std::string, СписокРешений> решения_экземпляров_методов;
 };
 
-// Builds the hand-over from an analyser that has analysed `программа` successfully.
+// Builds the hand-over from an analyser that has analysed `программа` successfully; the first leaves
+// the analyser untouched, the second takes the handed-over tables out of it.
 ПередачаКодогенерации передать_кодогенерации(const СемантическийАнализатор& анализатор,
+                                             const std::vector<Объявление>& программа);
+ПередачаКодогенерации передать_кодогенерации(СемантическийАнализатор&& анализатор,
                                              const std::vector<Объявление>& программа);
 
 }  // namespace плома
