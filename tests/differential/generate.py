@@ -2,8 +2,9 @@
 """Random valid Плома programs with an equivalent C program beside each, for differential testing.
 
 For a seed, `generate(seed)` builds a program of several functions, generic functions and a
-`главная` that work on integers of every width, floating numbers, truth values, texts, fixed arrays
-(also of arrays) and optionals, with branches, bounded loops, for-each loops,
+`главная` that work on integers of every width, floating numbers, truth values, texts (with
+concatenation, interpolation and the text built-ins), structures, lists, fixed arrays (also of
+arrays) and optionals, with branches, bounded loops, for-each loops,
 `прервать`/`продолжить`/`вернуть`, recursion and calls, and that prints the values of its variables
 and a running checksum; its exit code is what `главная` returns. Every expression is built as a
 pair: its Плома text and its C text, so the two programs compute the same values step by step.
@@ -18,8 +19,11 @@ Floating values are printed through a helper that prints "nan" for every NaN, si
 NaN depends on whether a compiler folded it.
 
 Structures are shared objects, so the C twin holds pointers; list reads go through a generated
-guard function, so no index is out of range. Text operations stay behind their switch (see
-FEATURES) until the generator bounds the length of texts.
+guard function, so no index is out of range. Every loop ends by construction: while loops count a
+counter no statement assigns, for-each loops walk fixed arrays or lists no longer than LIST_WALK,
+recursion goes down a depth parameter. Texts built by concatenation, interpolation and case
+changes are bounded in length where they are stored (see kept()), so no loop can double one
+without end.
 
 Usage: generate.py SEED [FOLDER] [--features a,b] [--without a,b]
        writes FOLDER/программа.код and FOLDER/программа.c (FOLDER defaults to .)
@@ -40,10 +44,12 @@ FEATURES = {
     "float_to_unsigned_args": True,  # floating arguments for беззнак parameters and fields
     "effects": True,       # calls of printing functions inside expressions (order of evaluation)
     "generics": True,      # generic functions over numbers, instantiated for several types
-    "text_ops": False,     # concatenation, interpolation, text built-ins (built; the generator lets a
-                           # text double without bound, x + x in a loop: both twins need a length bound)
+    "text_ops": True,      # concatenation, interpolation, text built-ins
     "structures": True,    # structures: construction, fields, shared objects
     "lists": True,         # Список: добавить, получить, размер, удалить, for-each
+    # Waits for the fix of texts in fixed arrays (they do not own their elements). Off, arrays of
+    # texts are still made but their elements are only ever given literals.
+    "text_arrays": False,  # arrays of texts given variables and fresh texts; text-array fields
 }
 
 
@@ -118,10 +124,11 @@ OR, AND, BOR, BXOR, BAND, EQ, CMP, SHIFT, ADD, MUL, UNARY, PRIM = range(1, 13)
 
 class Ex:
     """An expression in both languages. An impure one calls a function that prints."""
-    __slots__ = ("p", "c", "t", "prec", "pure")
+    __slots__ = ("p", "c", "t", "prec", "pure", "built")
 
     def __init__(self, p, c, t, prec=PRIM, pure=True):
         self.p, self.c, self.t, self.prec, self.pure = p, c, t, prec, pure
+        self.built = False    # a text built here whose length may grow with its parts (see kept())
 
 
 def par(e, prec):
@@ -330,6 +337,8 @@ class Generic:
 # The generator
 
 ITER_BUDGET = 4000       # most statement executions one call site may cost
+LIST_WALK = 16           # longest list a for-each walks
+TEXT_LIMIT = 100         # longest text a variable, field, element, argument or result is given
 TEXT_PIECES = ["а", "б", "ё", "Ж", "я", "x", "Q", "7", " ", "-", "_", "!", "?", ",", ".", "(", ")",
                "мир", "привет", "код", "{", "}", "[", "]", "#", "@", "+", "="]
 ESCAPES = [("\\n", "\\n"), ("\\t", "\\t"), ("\\\\", "\\\\"), ('\\"', '\\"'), ("\\r", "\\r")]
@@ -482,6 +491,9 @@ class Gen:
             fields = []
             for j in range(self.r.randint(1, 4)):
                 ft = self.pick(self.structs) if self.structs and self.chance(0.2) else self.scalar_type()
+                if self.f["text_arrays"] and self.f["arrays"] and self.chance(0.2):
+                    ft = array_of(TEXT, self.r.randint(1, 4))
+                    self.need_type(ft)
                 fields.append(("поле%d" % j, "f%d" % j, ft))
             t = Ty("struct", "Стр%d" % (i + 1), "S%d*" % (i + 1), "S%d" % (i + 1))
             t.fields = fields
@@ -611,15 +623,36 @@ class Gen:
         k = self.r.random()
         if k < 0.35:
             a, b = self.expr(TEXT, depth - 1), self.expr(TEXT, depth - 1)
-            return self.binop(a, b, ADD, "+", lambda x: "cat_s(%s, %s)" % (x[0], x[1]), TEXT)
-        if k < 0.75:
-            return self.interpolation(depth)
-        if k < 0.9:
+            e = self.binop(a, b, ADD, "+", lambda x: "cat_s(%s, %s)" % (x[0], x[1]), TEXT)
+        elif k < 0.75:
+            e = self.interpolation(depth)
+        elif k < 0.9:
             a = self.expr(TEXT, depth - 1)
             up = self.chance(0.5)
-            return self.unary("%s(%s)" % ("регистр_в_верхний" if up else "регистр_в_нижний", a.p), TEXT, PRIM,
-                              lambda c: "%s(%s)" % ("upper_s" if up else "lower_s", c), a)
-        return self.leaf(TEXT)
+            e = self.unary("%s(%s)" % ("регистр_в_верхний" if up else "регистр_в_нижний", a.p), TEXT, PRIM,
+                           lambda c: "%s(%s)" % ("upper_s" if up else "lower_s", c), a)
+        else:
+            return self.leaf(TEXT)
+        e.built = True
+        return e
+
+    def kept(self, e):
+        """A text about to be stored where the next one may be built from it. In a loop or a
+        recursion «х = х + х» would double it without end, so both twins bound what they store:
+        a text longer than TEXT_LIMIT is replaced by its length written out. Texts consumed at
+        once (printed, compared, measured) stay unbounded; their expressions are finite trees."""
+        if e.t != TEXT or not e.built:
+            return e
+        return self.unary("огр(%s)" % e.p, TEXT, PRIM, lambda c: "lim_s(%s)" % c, e)
+
+    def stored(self, t, depth):
+        return self.kept(self.expr(t, depth))
+
+    def element_value(self, t, depth):
+        """A value stored into an element of a fixed array."""
+        if t == TEXT and not self.f["text_arrays"]:
+            return self.text_lit()
+        return self.stored(t, depth)
 
     def interpolation(self, depth):
         """A text literal with values inside: «${выражение}», «%(выражение)%», «$имя» and «%имя%»."""
@@ -799,6 +832,9 @@ class Gen:
         if vs and k < 0.5:
             v = self.pick(vs)
             return Ex(v.p, v.c, t)
+        fields = [e for e in self.fields_of(t) if e.p.count(".") == 1]
+        if fields and k < 0.55:
+            return self.pick(fields)
         if rows and k < 0.6:
             return self.element(self.pick(rows), t)
         if k < 0.7 and depth > 0:
@@ -837,6 +873,9 @@ class Gen:
             for fp, fc, ft in v.t.fields:
                 if ft == t:
                     out.append(Ex("%s.%s" % (v.p, fp), "%s->%s" % (v.c, fc), t))
+                if ft.kind == "array" and ft.elem == t:
+                    i = self.r.randint(0, ft.n - 1)
+                    out.append(Ex("%s.%s[%d]" % (v.p, fp, i), "%s->%s.e[%d]" % (v.c, fc, i), t))
                 if ft.kind == "struct":
                     for gp, gc, gt in ft.fields:
                         if gt == t:
@@ -845,7 +884,7 @@ class Gen:
 
     def array_lit(self, t, depth):
         self.need_type(t)
-        els = [self.expr(t.elem, max(0, depth - 1)) for _ in range(t.n)]
+        els = [self.element_value(t.elem, max(0, depth - 1)) for _ in range(t.n)]
         return self.node("[" + ", ".join(e.p for e in els) + "]", t, PRIM,
                          lambda xs: "((%s){{%s}})" % (t.c, ", ".join(xs)), els)
 
@@ -1082,7 +1121,7 @@ class Gen:
             return self.expr(self.pick(INTS), depth)
         if t.kind == "float" and self.chance(0.3):
             return self.expr(self.pick(INTS + FLOATS), depth)
-        return self.expr(t, max(depth, 0))
+        return self.stored(t, max(depth, 0))
 
     def float_in_range(self, t):
         """A floating literal whose integer part t holds, often in the upper half of its range."""
@@ -1160,7 +1199,7 @@ class Gen:
         t = self.value_type()
         if t.kind == "array" and self.f["optionals"] and self.chance(0.1):
             t = self.scalar_type()
-        e = self.expr(t, self.depth())
+        e = self.stored(t, self.depth())
         # A list must be declared with its type written out; inference cannot name it.
         fresh = self.chance(0.3) and t.kind not in ("array", "list") or (t.kind == "array" and self.chance(0.2))
         v = self.declare(t, shadow_ok=not fresh)
@@ -1185,12 +1224,12 @@ class Gen:
         if v.t.kind == "array" and self.chance(0.7):
             # An element, or a row of an array of arrays. Плома finds the place before the value.
             p, t, idx = self.path(v, lambda at: at.kind != "array" or (at is not v.t and not self.chance(0.6)))
-            e = self.expr(t, self.depth())
+            e = self.element_value(t, self.depth())
             decls, cs = self.bind(idx + [e], ["int64_t"] * len(idx) + [t.c])
             target = v.c + "".join(".e[%s]" % x for x in cs[:-1])
             self.emit("%s = %s;" % (p, e.p), ("{ %s%s = %s; }" if decls else "%s%s = %s;") % (decls, target, cs[-1]))
             return
-        e = self.expr(v.t, self.depth())
+        e = self.stored(v.t, self.depth())
         self.emit("%s = %s;" % (v.p, e.p), "%s = %s;" % (v.c, e.c))
 
     def hash_stmt(self):
@@ -1275,14 +1314,24 @@ class Gen:
 
     def foreach_stmt(self, cost):
         arrs = [v for v in self.all_vars() if v.t.kind == "array"]
-        if not arrs:
+        owners = [(v, f) for v in self.all_vars() if v.t.kind == "struct" for f in v.t.fields if f[2].kind == "array"]
+        owner = None
+        if owners and (not arrs or self.chance(0.3)):
+            # An array field; the object stays in its variable while the loop reads it in place.
+            owner, (fp, fc, t) = self.pick(owners)
+            p, c, decls = "%s.%s" % (owner.p, fp), "%s->%s" % (owner.c, fc), ""
+        elif not arrs:
             return self.decl_stmt()
-        v = self.pick(arrs)
-        p, t, idx = self.path(v, lambda at: at.elem.kind != "array" or not self.chance(0.5))
-        decls, cs = self.bind(idx, ["int64_t"] * len(idx))
-        c = v.c + "".join(".e[%s]" % x for x in cs)
+        else:
+            v = self.pick(arrs)
+            p, t, idx = self.path(v, lambda at: at.elem.kind != "array" or not self.chance(0.5))
+            decls, cs = self.bind(idx, ["int64_t"] * len(idx))
+            c = v.c + "".join(".e[%s]" % x for x in cs)
         if self.mult * t.n > ITER_BUDGET:
             return self.assign_stmt()
+        was_frozen = owner.frozen if owner else False
+        if owner:
+            owner.frozen = True
         ep, ec = self.fresh("эл", "e")
         ip, ic = self.fresh("", "i")
         pp, pc = self.fresh("", "p")
@@ -1296,6 +1345,8 @@ class Gen:
         self.scopes[-1][ep] = Var(ep, ec, t.elem)
         self.scopes.append({})
         self.loop_body(t.n, cost, self.r.randint(1, 4))
+        if owner:
+            owner.frozen = was_frozen
         self.scopes.pop()
         self.close_block(word)
         self.emit(None, "}")
@@ -1307,7 +1358,15 @@ class Gen:
         if structs and (not lists or self.chance(0.5)):
             v = self.pick(structs)
             fp, fc, ft = self.pick(v.t.fields)
-            e = self.expr(ft, self.depth())
+            if ft.kind == "array" and self.chance(0.6):
+                i = self.index(ft.n)
+                e = self.element_value(ft.elem, self.depth())
+                decls, cs = self.bind([i, e], ["int64_t", ft.elem.c])
+                self.emit("%s.%s[%s] = %s;" % (v.p, fp, i.p, e.p),
+                          ("{ %s%s->%s.e[%s] = %s; }" if decls else "%s%s->%s.e[%s] = %s;")
+                          % (decls, v.c, fc, cs[0], cs[1]))
+                return
+            e = self.stored(ft, self.depth())
             self.emit("%s.%s = %s;" % (v.p, fp, e.p), "%s->%s = %s;" % (v.c, fc, e.c))
             return
         if not lists:
@@ -1315,7 +1374,7 @@ class Gen:
         v = self.pick(lists)
         k = self.r.random()
         if k < 0.55:
-            e = self.expr(v.t.elem, self.depth())
+            e = self.stored(v.t.elem, self.depth())
             self.emit("%s.добавить(%s);" % (v.p, e.p), "add_%s(%s, %s);" % (v.t.suf, v.c, e.c))
         elif k < 0.75 and not self.no_shrink:
             i = self.expr(I64, 2)
@@ -1325,23 +1384,28 @@ class Gen:
                       "del_%s(%s, ((%s) & 63) %% %s->n);" % (v.t.suf, v.c, i.c, v.c))
             self.close_block(word)
             self.dangling = not word
-        elif self.loop_depth < 3 and self.mult * 8 <= ITER_BUDGET:
-            # The size is read once: what the body adds is not visited.
+        elif self.loop_depth < 3 and self.mult * LIST_WALK <= ITER_BUDGET:
+            # The size is read once: what the body adds is not visited. A list is walked only while
+            # short: bodies (and calls in them) may add to it, and a walk inside a loop would grow
+            # it geometrically.
             ep, ec = self.fresh("эл", "e")
             ic, nc = self.temp(), self.temp()
+            guard = self.word()
+            self.open_block("если (%s.размер() <= %d)" % (v.p, LIST_WALK), "if (%s->n <= %d)" % (v.c, LIST_WALK), guard)
             word = self.word()
-            self.emit(None, "{ int64_t %s = %s->n;" % (nc, v.c))
+            self.emit(None, "int64_t %s = %s->n;" % (nc, v.c))
             self.open_block("для каждого %s в %s" % (ep, v.p),
                             "for (int64_t %s = 0; %s < %s; %s++)" % (ic, ic, nc, ic), word)
             self.emit(None, "%s %s = %s->d[%s];" % (v.t.elem.c, ec, v.c, ic))
             self.scopes[-1][ep] = Var(ep, ec, v.t.elem)
             self.scopes.append({})
             self.no_shrink += 1
-            self.loop_body(8, cost, self.r.randint(1, 3))
+            self.loop_body(LIST_WALK, cost, self.r.randint(1, 3))
             self.no_shrink -= 1
             self.scopes.pop()
             self.close_block(word)
-            self.emit(None, "}")
+            self.close_block(guard)
+            self.dangling = not guard
 
     def optional_stmt(self, cost):
         opts = [v for v in self.all_vars() if v.t.kind == "opt"]
@@ -1412,7 +1476,7 @@ class Gen:
         if self.func.ret is None:
             self.emit("вернуть;", "return 0;" if self.func.main else "return;")
         else:
-            e = self.expr(self.func.ret, self.depth())
+            e = self.stored(self.func.ret, self.depth())
             self.emit("вернуть %s;" % e.p, self.exit_code(e) if self.func.main else "return %s;" % e.c)
         self.close_block(word)
         self.dangling = not word
@@ -1501,7 +1565,7 @@ class Gen:
         if f.recursive:
             # No call of itself in the base case: that would never end.
             self.self_calls = 2
-            base = self.expr(f.ret, 2)
+            base = self.stored(f.ret, 2)
             self.self_calls = 0
             self.emit("если (глубина <= 0) {", "if (depth <= 0) {")
             self.emit("    вернуть %s;" % base.p, "    return %s;" % base.c)
@@ -1510,7 +1574,7 @@ class Gen:
         if f.main:
             self.final_prints()
             if f.ret is not None:
-                e = self.expr(f.ret, 2)
+                e = self.stored(f.ret, 2)
                 self.emit("вернуть %s;" % e.p, self.exit_code(e))
             else:
                 self.emit(None, "return 0;")
@@ -1518,7 +1582,7 @@ class Gen:
             if not f.pure:
                 self.emit("вывести(%s);" % self.hash.p, 'printf("%%llu\\n", (unsigned long long)%s);' % self.hash.c)
             if f.ret is not None:
-                e = self.expr(f.ret, 3)
+                e = self.stored(f.ret, 3)
                 if f.ret.kind == "int" and self.chance(0.8):
                     ep = "%s ^ %s" % (par(e, BXOR), self.hash_as(f.ret))
                     ec = "((%s)((%s) ^ (%s)(%s)))" % (f.ret.c, e.c, f.ret.c, self.hash.c)
@@ -1554,7 +1618,7 @@ class Gen:
         elif t.kind == "struct":
             for fp, fc, ft in t.fields:
                 if ft.kind != "struct":
-                    self.print_value(Ex("%s.%s" % (e.p, fp), "%s->%s" % (e.c, fc), ft))
+                    self.print_var(Ex("%s.%s" % (e.p, fp), "%s->%s" % (e.c, fc), ft))
         elif t.kind == "list":
             self.print_value(Ex("%s.размер()" % e.p, "%s->n" % e.c, I64))
             ep, ec = self.fresh("эл", "e")
@@ -1609,6 +1673,12 @@ class Gen:
                       "        вернуть х;",
                       "    }",
                       "    вернуть 0.0;",
+                      "}", "",
+                      "функция огр(текст т): текст {",
+                      "    если (длина(т) > %d) {" % TEXT_LIMIT,
+                      "        вернуть целое_в_текст(длина(т));",
+                      "    }",
+                      '    вернуть т + "";',
                       "}", ""]
         for t, (gp, _) in self.guards.items():
             lo, hi = int_range(t)
@@ -1648,6 +1718,7 @@ class Gen:
         out_c = ["/* C twin of a random Плома program. */",
                  "#include <stdbool.h>", "#include <stdint.h>", "#include <stdio.h>",
                  "#include <stdlib.h>", "#include <string.h>", "#include <math.h>", "", C_HELPERS]
+        out_c += list(self.typedefs.values())
         for t in self.structs:
             out_c.append("typedef struct %s %s;" % (t.suf, t.suf))
         for t in self.structs:
@@ -1658,7 +1729,6 @@ class Gen:
                          % (t.suf, t.suf, args, t.suf, sets))
         for t in self.lists.values():
             out_c.append(LIST_HELPERS.replace("LT", t.suf).replace("ET", t.elem.c))
-        out_c += list(self.typedefs.values())
         for t, (_, gc) in self.guards.items():
             lo, hi = int_range(t)
             lim_lo = "%d.0" % (lo - 1) if t.bits < 64 else ("-9223372036854774784.0" if t.signed else "-1.0")
@@ -1694,6 +1764,7 @@ static const char* cat_s(const char* a, const char* b) {
 static const char* fmt_i(long long v) { char* r = malloc(32); snprintf(r, 32, "%lld", v); return r; }
 static const char* fmt_u(unsigned long long v) { char* r = malloc(32); snprintf(r, 32, "%llu", v); return r; }
 static const char* fmt_f(double v) { char* r = malloc(64); snprintf(r, 64, "%f", v); return r; }
+static const char* lim_s(const char* t) { size_t n = strlen(t); return n > TEXT_LIMIT ? fmt_i((long long)n) : t; }
 /* ASCII letters and the two-byte Cyrillic А..я, Ё, ё change case; every other byte stays. */
 static const char* recase_s(const char* s, int up) {
     size_t n = strlen(s), i = 0;
@@ -1743,7 +1814,7 @@ static ET take_LT(LT* l, int64_t i, ET dflt) { return l->n > 0 ? l->d[(i & 63) %
 
 def _c_helpers():
     out = ["static void show_f(double x) { if (x == x) printf(\"%f\\n\", x); else printf(\"nan\\n\"); }",
-           TEXT_HELPERS,
+           TEXT_HELPERS.replace("TEXT_LIMIT", str(TEXT_LIMIT)),
            "static bool fne_f32(float a, float b) { return a < b || a > b; }",
            "static bool fne_f64(double a, double b) { return a < b || a > b; }"]
     for t in INTS[1:4] + [INTS[0]] + INTS[5:]:
