@@ -114,8 +114,9 @@ std::string чем_занято(const Кодогенератор& кг, const ll
         auto вид = вид_хранения_аннотации(кг, параметр.тип);
         if (!вид) return неудача(std::move(вид).ошибка());
         ЗаписьПеременной запись{*тип, *ячейка, std::move(*вид)};
-        // An array's kind does not say whether it holds texts; its type does.
-        if (Тип семантический = тип_аннотации(кг, параметр.тип); семантический.есть<Тип::Массив>() && считается(семантический))
+        // An array's kind does not say whether it holds texts, nor a result's what it holds; their types do.
+        if (Тип семантический = тип_аннотации(кг, параметр.тип);
+            (семантический.есть<Тип::Массив>() || семантический.есть<Тип::Результат>()) && считается(семантический))
             запись.тип = std::move(семантический);
         объявить_переменную(кг, параметр.имя, std::move(запись), номер + 1);
         // A borrowed text or result: the flag stays clear until the body gives the parameter its own.

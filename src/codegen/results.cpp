@@ -3,6 +3,7 @@
 
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
+#include "codegen/fields.h"
 #include "codegen/structures.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
@@ -42,10 +43,19 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
     ИтогЗначения значение = цель ? сгенерировать_значение_для(кг, *успех.значение, цель->getElementType(1))
                                  : сгенерировать_выражение(кг, *успех.значение);
     if (!значение) return значение;
-    // Results do not release what they hold yet: a value made for this one (a new object, an
-    // array literal) stays with it, never released under it at the statement's end.
-    снять_временное(кг, *значение);
-    return сгенерировать_успех(кг, *значение);
+    // The result owns its value: a fresh one is taken over, a borrowed one retained, and the
+    // result is itself a temporary until a holder takes it.
+    std::optional<Тип> тип = статический_тип(кг, *успех.значение);
+    if (!тип || !считается(*тип)) {
+        // Of a value whose type is not known here a temporary is left to the result, never freed under it.
+        снять_временное(кг, *значение);
+        return сгенерировать_успех(кг, *значение);
+    }
+    ИтогЗначения своё = взять_во_владение(кг, *значение, *тип);
+    if (!своё) return своё;
+    ИтогЗначения результат = сгенерировать_успех(кг, *своё);
+    if (результат) запомнить_временное(кг, *результат, типы::результат(std::move(*тип)));
+    return результат;
 }
 
 ИтогЗначения сгенерировать_выражение_ошибки(Кодогенератор& кг, const В::Ошибка& ошибка, llvm::StructType* цель) {

@@ -20,7 +20,8 @@ namespace плома {
                                             llvm::StructType* цель = nullptr);
 
 // `р?`: a failure returns from the function at once, with the message, after releasing every open
-// scope and the texts of the expression still in use; a success gives its value.
+// scope and the texts of the expression still in use; a success gives its value, borrowed from the
+// result (a counted one is retained by whoever keeps it; a temporary result goes with the statement).
 ИтогЗначения сгенерировать_проброс(Кодогенератор& кг, const Выражение::Проброс& проброс);
 
 // `р.успешно`, `р.значение`, `р.сообщение`. Of a result only used here (a call) the texts it owns

@@ -72,9 +72,31 @@ template <class Действие>
     return текст;
 }
 
+ИтогКода счёт_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const Тип& тип, bool удержать);
+
+// A result holds its value only when it succeeded; a failed one carries the zero of T, nothing to count.
+ИтогКода счёт_результата_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес,
+                                   const Тип& значение, bool удержать) {
+    ИтогТипаLLVM тип = тип_llvm(кг, типы::результат(значение));
+    if (!тип) return неудача(std::move(тип).ошибка());
+    auto* структура = llvm::cast<llvm::StructType>(*тип);
+    llvm::Value* успешно = п.CreateLoad(п.getInt1Ty(), п.CreateStructGEP(структура, адрес, 0), "успешно_для_счёта");
+    llvm::BasicBlock* считать = новый_блок_в(п, "результат_для_счёта");
+    llvm::BasicBlock* после = новый_блок_в(п, "результат_для_счёта_после");
+    п.CreateCondBr(успешно, считать, после);
+    п.SetInsertPoint(считать);
+    if (ИтогКода итог = счёт_по_адресу(кг, п, п.CreateStructGEP(структура, адрес, 1), значение, удержать); !итог)
+        return итог;
+    п.CreateBr(после);
+    п.SetInsertPoint(после);
+    return {};
+}
+
 // Retains or releases the counted value stored at `адрес`.
 ИтогКода счёт_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const Тип& тип, bool удержать) {
     llvm::Type* указатель = п.getPtrTy();
+    if (const auto* результат = тип.как<Тип::Результат>())
+        return счёт_результата_по_адресу(кг, п, адрес, *результат->тип, удержать);
     if (тип.есть<Тип::Текст>()) {
         ИтогЗначения текст = счёт_текста(кг, п, п.CreateLoad(указатель, адрес, "текст_элемента"), удержать);
         if (!текст) return неудача(std::move(текст).ошибка());
@@ -106,9 +128,34 @@ template <class Действие>
     });
 }
 
+ИтогЗначения счёт_значения(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип,
+                          bool удержать);
+
+ИтогЗначения счёт_результата(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* результат, const Тип& тип,
+                            bool удержать) {
+    llvm::BasicBlock* до = п.GetInsertBlock();
+    llvm::BasicBlock* считать = новый_блок_в(п, "результат_для_счёта");
+    llvm::BasicBlock* после = новый_блок_в(п, "результат_для_счёта_после");
+    п.CreateCondBr(п.CreateExtractValue(результат, 0, "успешно_для_счёта"), считать, после);
+    п.SetInsertPoint(считать);
+    llvm::Value* значение = п.CreateExtractValue(результат, 1, "значение_для_счёта");
+    ИтогЗначения итог = счёт_значения(кг, п, значение, тип, удержать);
+    if (!итог) return итог;
+    llvm::Value* посчитанный = *итог == значение ? результат : п.CreateInsertValue(результат, *итог, 1, "значение");
+    llvm::BasicBlock* после_счёта = п.GetInsertBlock();
+    п.CreateBr(после);
+    п.SetInsertPoint(после);
+    if (посчитанный == результат) return результат;
+    llvm::PHINode* выбор = п.CreatePHI(результат->getType(), 2, "результат_после_счёта");
+    выбор->addIncoming(результат, до);
+    выбор->addIncoming(посчитанный, после_счёта);
+    return static_cast<llvm::Value*>(выбор);
+}
+
 // A retained value may be a new one (an array of texts holds copies), so the value is given back.
 ИтогЗначения счёт_значения(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип,
                           bool удержать) {
+    if (const auto* результат = тип.как<Тип::Результат>()) return счёт_результата(кг, п, значение, *результат->тип, удержать);
     if (тип.есть<Тип::Текст>()) return счёт_текста(кг, п, значение, удержать);
     if (const auto* структура = тип.как<Тип::Структура>()) {
         if (удержать) {
@@ -262,6 +309,8 @@ bool считается(const Тип& тип) {
             const Тип& элемент = *тип.как<Тип::Массив>()->элемент;
             return элемент.есть<Тип::Текст>() || считается(элемент);
         }
+        // A successful result holds its value as any other holder does.
+        case ВидТипа::Результат: return считается(*тип.как<Тип::Результат>()->тип);
         default: return false;
     }
 }
@@ -537,6 +586,12 @@ bool снять_временное(Кодогенератор& кг, llvm::Value
         return сгенерировать_возвращаемое(кг, выражение, тип);
     const Тип& цель = *сигнатура->возврат;
     const auto* имя = std::get_if<Выражение::Идентификатор>(&выражение.вид);
+    // A result's message follows the text rules, its value the counting ones.
+    if (цель.есть<Тип::Результат>()) {
+        ИтогЗначения значение = сгенерировать_возвращаемое(кг, выражение, тип);
+        if (!значение || (имя && локальная_ячейка(кг, имя->имя))) return значение;
+        return взять_во_владение(кг, *значение, цель);
+    }
     if (!имя || !локальная_ячейка(кг, имя->имя)) return значение_во_владение(кг, выражение, цель, тип);
     // A local hands its reference over: the release of the scopes skips it.
     ИтогЗначения значение = сгенерировать_выражение(кг, выражение);
@@ -559,10 +614,9 @@ void добавить_в_область(Область& область, const st
 
 llvm::Value* ячейка_возвращаемой(const Кодогенератор& кг, const Выражение* возвращаемое) {
     if (!возвращаемое) return nullptr;
-    const Выражение* выражение = возвращаемое;
-    if (const auto* успех = std::get_if<Выражение::Успех>(&выражение->вид)) выражение = &*успех->значение;
-    if (const auto* ошибка = std::get_if<Выражение::Ошибка>(&выражение->вид)) выражение = &*ошибка->значение;
-    if (const auto* имя = std::get_if<Выражение::Идентификатор>(&выражение->вид)) return локальная_ячейка(кг, имя->имя);
+    // Only a variable returned as it is hands its reference over; `успех(локальная)` retains it.
+    if (const auto* имя = std::get_if<Выражение::Идентификатор>(&возвращаемое->вид))
+        return локальная_ячейка(кг, имя->имя);
     return nullptr;
 }
 

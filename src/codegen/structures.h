@@ -2,7 +2,8 @@
 // the function per structure that finishes an object, and the ownership of counted values as they
 // move between temporaries, variables, fields, elements and returns.
 //
-// A counted value (a structure object, a contract value, a fixed array of them or of texts) is either owned
+// A counted value (a structure object, a contract value, a fixed array of them or of texts, a result
+// holding one of these, counted only while it succeeded) is either owned
 // (+1: what a constructor or a call gives) or borrowed (a variable, a parameter, `это`, a field or
 // element read). An owned value is entered into the statement's temporaries when it is made; a
 // place that owns values (variable, field, element, returned value, array literal) takes a
