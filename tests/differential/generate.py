@@ -4,7 +4,7 @@
 For a seed, `generate(seed)` builds a program of several functions, generic functions and a
 `главная` that work on integers of every width, floating numbers, truth values, texts (with
 concatenation, interpolation and the text built-ins), structures, lists, fixed arrays (also of
-arrays) and optionals, with branches, bounded loops, for-each loops,
+arrays and of texts) and optionals, with branches, bounded loops, for-each loops,
 `прервать`/`продолжить`/`вернуть`, recursion and calls, and that prints the values of its variables
 and a running checksum; its exit code is what `главная` returns. Every expression is built as a
 pair: its Плома text and its C text, so the two programs compute the same values step by step.
@@ -47,9 +47,7 @@ FEATURES = {
     "text_ops": True,      # concatenation, interpolation, text built-ins
     "structures": True,    # structures: construction, fields, shared objects
     "lists": True,         # Список: добавить, получить, размер, удалить, for-each
-    # Waits for the fix of texts in fixed arrays (they do not own their elements). Off, arrays of
-    # texts are still made but their elements are only ever given literals.
-    "text_arrays": False,  # arrays of texts given variables and fresh texts; text-array fields
+    "text_arrays": True,   # arrays of texts given variables and fresh texts; text-array fields
 }
 
 
@@ -361,6 +359,7 @@ class Gen:
         self.ind = 0
         self.scopes = []
         self.func = None
+        self.index_nesting = 0     # indices being generated inside one another
         self.loop_depth = 0
         self.mult = 1
         self.used_cost = 0
@@ -802,11 +801,17 @@ class Gen:
 
     def index(self, n):
         """An index into an array of n elements, in range by construction (C type int64_t)."""
-        if self.chance(0.4):
+        # An index expression may read an element again, whose index may be an expression: past two
+        # levels the index is a constant, or the nesting could go on without end.
+        if self.chance(0.4) or self.index_nesting >= 2:
             k = self.r.randint(0, n - 1)
             return Ex(str(k), str(k), I64)
         it = self.pick(INTS)
-        e = self.expr(it, 1)
+        self.index_nesting += 1
+        try:
+            e = self.expr(it, 1)
+        finally:
+            self.index_nesting -= 1
         mask = self.pick([7, 15, 63])
         return self.unary("(%s & %s(%d)) %% %s(%d)" % (par(e, BAND + 1), it.p, mask, it.p, n), I64, PRIM,
                           lambda c: "((int64_t)(((%s) & %d) %% %d))" % (c, mask, n), e)
