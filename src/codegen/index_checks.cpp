@@ -126,6 +126,13 @@ private:
     bool стоп_ = false;
 
     void элемент(const Выражение& индекс, std::uint64_t длина) {
+        // A literal index in range needs no check (it folds where it stands), so the list of made
+        // checks that every access searches holds only indices that read variables; one out of
+        // range fails there, and nothing after it may be checked ahead of it.
+        if (const auto* литерал = std::get_if<В::ЦелоеЛит>(&индекс.вид)) {
+            if (литерал->значение < 0 || static_cast<std::uint64_t>(литерал->значение) >= длина) стоп_ = true;
+            return;
+        }
         пройти(индекс);
         if (стоп_) return;
         if (простой_индекс(кг_, индекс)) проверки.emplace_back(&индекс, длина);
