@@ -72,31 +72,21 @@ template <class Действие>
     return текст;
 }
 
-ИтогКода счёт_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const Тип& тип, bool удержать);
-
-// A result holds its value only when it succeeded; a failed one carries the zero of T, nothing to count.
-ИтогКода счёт_результата_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес,
-                                   const Тип& значение, bool удержать) {
-    ИтогТипаLLVM тип = тип_llvm(кг, типы::результат(значение));
-    if (!тип) return неудача(std::move(тип).ошибка());
-    auto* структура = llvm::cast<llvm::StructType>(*тип);
-    llvm::Value* успешно = п.CreateLoad(п.getInt1Ty(), п.CreateStructGEP(структура, адрес, 0), "успешно_для_счёта");
-    llvm::BasicBlock* считать = новый_блок_в(п, "результат_для_счёта");
-    llvm::BasicBlock* после = новый_блок_в(п, "результат_для_счёта_после");
-    п.CreateCondBr(успешно, считать, после);
-    п.SetInsertPoint(считать);
-    if (ИтогКода итог = счёт_по_адресу(кг, п, п.CreateStructGEP(структура, адрес, 1), значение, удержать); !итог)
-        return итог;
-    п.CreateBr(после);
-    п.SetInsertPoint(после);
-    return {};
-}
+ИтогЗначения счёт_результата(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* результат, const Тип& тип,
+                            bool удержать);
 
 // Retains or releases the counted value stored at `адрес`.
 ИтогКода счёт_по_адресу(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const Тип& тип, bool удержать) {
     llvm::Type* указатель = п.getPtrTy();
-    if (const auto* результат = тип.как<Тип::Результат>())
-        return счёт_результата_по_адресу(кг, п, адрес, *результат->тип, удержать);
+    if (const auto* результат = тип.как<Тип::Результат>()) {
+        ИтогТипаLLVM тип_результата = тип_llvm(кг, тип);
+        if (!тип_результата) return неудача(std::move(тип_результата).ошибка());
+        ИтогЗначения посчитанный = счёт_результата(
+            кг, п, п.CreateLoad(*тип_результата, адрес, "результат_для_счёта"), *результат->тип, удержать);
+        if (!посчитанный) return неудача(std::move(посчитанный).ошибка());
+        if (удержать) п.CreateStore(*посчитанный, адрес);
+        return {};
+    }
     if (тип.есть<Тип::Текст>()) {
         ИтогЗначения текст = счёт_текста(кг, п, п.CreateLoad(указатель, адрес, "текст_элемента"), удержать);
         if (!текст) return неудача(std::move(текст).ошибка());
@@ -131,6 +121,7 @@ template <class Действие>
 ИтогЗначения счёт_значения(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* значение, const Тип& тип,
                           bool удержать);
 
+// A result holds its value only when it succeeded; a failed one carries the zero of T, nothing to count.
 ИтогЗначения счёт_результата(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* результат, const Тип& тип,
                             bool удержать) {
     llvm::BasicBlock* до = п.GetInsertBlock();
