@@ -48,13 +48,17 @@ namespace плома {
 
     llvm::Value* данные = п.CreateExtractValue(значение, 0, "данные_контракта_для_освобождения");
     llvm::Value* таблица = п.CreateExtractValue(значение, 1, "vtable_контракта_для_освобождения");
+    llvm::BasicBlock* выбрать = llvm::BasicBlock::Create(к, "arc_освободить", функция);
+    llvm::BasicBlock* конец = llvm::BasicBlock::Create(к, "arc_контракт_конец", функция);
+    // A failed result's contract value has no object.
+    llvm::BasicBlock* считать = llvm::BasicBlock::Create(к, "arc_контракт_не_пуст", функция);
+    п.CreateCondBr(п.CreateIsNull(данные, "контракт_пуст"), конец, считать);
+    п.SetInsertPoint(считать);
     // Every object starts with its strong count, whatever its structure: the count goes down here,
     // and only an object that is finished needs its structure.
     llvm::Type* i64 = п.getInt64Ty();
     llvm::Value* адрес = п.CreateStructGEP(llvm::StructType::get(к, {i64, i64}), данные, 0, "адрес_счётчика");
     llvm::Value* новый = изменить_счётчик(кг, п, адрес, -1, "текущий_счётчик", "новый_счётчик");
-    llvm::BasicBlock* выбрать = llvm::BasicBlock::Create(к, "arc_освободить", функция);
-    llvm::BasicBlock* конец = llvm::BasicBlock::Create(к, "arc_контракт_конец", функция);
     п.CreateCondBr(п.CreateICmpEQ(новый, п.getInt64(0), "счётчик_ноль"), выбрать, конец);
     п.SetInsertPoint(выбрать);
     for (std::size_t i = 0; i < реализации.size(); ++i) {

@@ -30,8 +30,18 @@ struct НайденныйОбъект {
 // temporary of the statement) and its structure's name.
 Итог<НайденныйОбъект, std::string> сгенерировать_цепочку_полей(Кодогенератор& кг, const Выражение& выражение);
 
-// объект.поле on a structure object: the field's value as stored, borrowed.
-ИтогЗначения сгенерировать_поле_структуры(Кодогенератор& кг, const Выражение::ДоступКПолю& доступ);
+// объект.поле on a structure object: the field's value as stored, borrowed. A weak field's object is
+// checked to be alive, unless `проверить_слабую` is false (`.жива()` asks exactly that).
+ИтогЗначения сгенерировать_поле_структуры(Кодогенератор& кг, const Выражение::ДоступКПолю& доступ,
+                                         bool проверить_слабую = true);
+
+// An object about to be read (a field, a method call): null, the value of a failed result, stops the
+// program. `это`, a constructor's new object and a weak field (checked when read) need no test.
+ИтогКода проверить_объект_для_чтения(Кодогенератор& кг, const Выражение& выражение, llvm::Value* объект);
+// `сгенерировать_цепочку_полей` of an object about to be read, checked.
+Итог<НайденныйОбъект, std::string> объект_для_чтения(Кодогенератор& кг, const Выражение& выражение);
+// объект.поле where the field is a weak one.
+bool слабое_поле_структуры(const Кодогенератор& кг, const Выражение& выражение);
 
 // The array a field of array type holds, in place inside its object.
 Итог<МестоМассива, std::string> адрес_поля_массива(Кодогенератор& кг, const Выражение::ДоступКПолю& доступ);

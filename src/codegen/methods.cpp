@@ -11,6 +11,7 @@
 #include "codegen/contracts.h"
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
+#include "codegen/runtime.h"
 #include "codegen/structures.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
@@ -65,24 +66,29 @@ using ВызовМетода = Выражение::ВызовМетода;
     return static_cast<llvm::Value*>(вызов);
 }
 
-// `объект.поле.жива()`: whether the object a weak field refers to still has strong references.
+// `объект.поле.жива()`: whether the object a weak field refers to still has strong references. A
+// field that was given the value of a failed result holds no object, and none is alive.
 ИтогЗначения жива(Кодогенератор& кг, const Выражение& поле) {
-    ИтогЗначения объект = сгенерировать_выражение(кг, поле);
+    ИтогЗначения объект = сгенерировать_поле_структуры(кг, std::get<Выражение::ДоступКПолю>(поле.вид), false);
     if (!объект) return объект;
     llvm::IRBuilder<>& п = кг.построитель;
+    llvm::BasicBlock* до = п.GetInsertBlock();
+    auto прочитать = новый_блок(кг, "жива_прочитать", "жива");
+    if (!прочитать) return неудача(std::move(прочитать).ошибка());
+    auto готово = новый_блок(кг, "жива_готово", "жива");
+    if (!готово) return неудача(std::move(готово).ошибка());
+    п.CreateCondBr(п.CreateIsNull(*объект, "слабая_пуста"), *готово, *прочитать);
+    п.SetInsertPoint(*прочитать);
     llvm::Type* i64 = п.getInt64Ty();
     llvm::Value* адрес = п.CreateStructGEP(llvm::StructType::get(кг.контекст, {i64, i64}), *объект, 0,
                                            "адрес_счётчика_для_жива");
-    llvm::Value* счётчик = п.CreateLoad(i64, адрес, "счётчик_для_жива");
-    return п.CreateICmpNE(счётчик, п.getInt64(0), "результат_жива");
-}
-
-bool слабое_поле(const Кодогенератор& кг, const Выражение& получатель) {
-    const auto* доступ = std::get_if<Выражение::ДоступКПолю>(&получатель.вид);
-    if (!доступ) return false;
-    std::optional<Тип> объект = статический_тип(кг, *доступ->объект);
-    const auto* структура = объект ? объект->как<Тип::Структура>() : nullptr;
-    return структура && кг.слабые_поля.содержит(ВидПарыИмён{структура->имя, доступ->поле});
+    llvm::Value* живой = п.CreateICmpNE(прочитать_счётчик(кг, п, адрес, "счётчик_для_жива"), п.getInt64(0));
+    п.CreateBr(*готово);
+    п.SetInsertPoint(*готово);
+    llvm::PHINode* итог = п.CreatePHI(п.getInt1Ty(), 2, "результат_жива");
+    итог->addIncoming(п.getFalse(), до);
+    итог->addIncoming(живой, *прочитать);
+    return static_cast<llvm::Value*>(итог);
 }
 
 // Fresh texts passed to a method are its call's temporaries, freed after it (the receiver is first).
@@ -126,6 +132,7 @@ bool слабое_поле(const Кодогенератор& кг, const Выр�
     if (ИтогЗначения итог = закрепить_для_вызова(кг, *вызов.объект, *значение); !итог) return неудача(std::move(итог).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* данные = п.CreateExtractValue(*значение, 0, "данные_контракта");
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, данные); !проверка) return неудача(std::move(проверка).ошибка());
     llvm::Value* таблица = п.CreateExtractValue(*значение, 1, "vtable_контракта");
     llvm::Value* адрес = п.CreateGEP(п.getPtrTy(), таблица, п.getInt64(ячейка), "ячейка_метода_vtable");
     llvm::Value* указатель = п.CreateLoad(п.getPtrTy(), адрес, "указатель_на_метод");
@@ -140,7 +147,7 @@ bool слабое_поле(const Кодогенератор& кг, const Выр�
 }
 
 ИтогЗначения вызов_метода_структуры(Кодогенератор& кг, const ВызовМетода& вызов, const std::string& метод) {
-    auto объект = сгенерировать_цепочку_полей(кг, *вызов.объект);
+    auto объект = объект_для_чтения(кг, *вызов.объект);
     if (!объект) return неудача(std::move(объект).ошибка());
     if (ИтогЗначения итог = закрепить_для_вызова(кг, *вызов.объект, объект->указатель); !итог)
         return неудача(std::move(итог).ошибка());
@@ -183,7 +190,7 @@ void учесть_результат_вызова(Кодогенератор& к
         метод += "__" + имя_типа_для_экземпляра(тип_из_аннотации(вызов.типовые_параметры.front()));
 
     // As analysis decides: the liveness test on a weak field, otherwise a method named жива.
-    if (метод == "жива" && слабое_поле(кг, *вызов.объект)) return жива(кг, *вызов.объект);
+    if (метод == "жива" && слабое_поле_структуры(кг, *вызов.объект)) return жива(кг, *вызов.объект);
 
     if (const auto* имя = std::get_if<Выражение::Идентификатор>(&вызов.объект->вид);
         имя && !найти_переменную(кг, имя->имя) && кг.имена_функций_модулей.содержит(ВидПарыИмён{имя->имя, метод}))

@@ -24,6 +24,57 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
     return п.CreateInsertValue(итог, сообщение, 2, "сообщение");
 }
 
+// What a failed result reads as where its zero would be a null text: the empty text, for a text and
+// for each text of an array of texts. Null where T holds no text.
+Итог<llvm::Constant*, std::string> пустые_тексты(Кодогенератор& кг, const Тип& тип, llvm::Type* тип_llvm) {
+    if (тип.есть<Тип::Текст>()) {
+        ИтогЗначения пустой = создать_текстовую_константу(кг, "");
+        if (!пустой) return неудача(std::move(пустой).ошибка());
+        return llvm::cast<llvm::Constant>(*пустой);
+    }
+    const auto* массив = тип.как<Тип::Массив>();
+    auto* тип_массива = llvm::dyn_cast<llvm::ArrayType>(тип_llvm);
+    if (!массив || !тип_массива) return static_cast<llvm::Constant*>(nullptr);
+    auto элемент = пустые_тексты(кг, *массив->элемент, тип_массива->getElementType());
+    if (!элемент || !*элемент) return элемент;
+    return llvm::ConstantArray::get(тип_массива, std::vector<llvm::Constant*>(тип_массива->getNumElements(), *элемент));
+}
+
+// `р.значение`. A result keeps null in place of a failure's text, so whatever frees a result's texts
+// never meets a constant; a reader gets the empty text instead, a fresh one when it takes the text
+// over (the value of a result nobody keeps).
+ИтогЗначения значение_результата(Кодогенератор& кг, const Выражение& объект, llvm::Value* результат) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Value* значение = п.CreateExtractValue(результат, 1, "значение");
+    // Analysis marks results of texts; an array's element type is known from the tree.
+    std::optional<Тип> тип = это_результат_текста(объект) ? std::optional<Тип>(типы::результат(типы::текст()))
+                                                          : статический_тип(кг, объект);
+    const auto* тип_результата = тип ? тип->как<Тип::Результат>() : nullptr;
+    if (!тип_результата) return значение;
+    auto пустое = пустые_тексты(кг, *тип_результата->тип, значение->getType());
+    if (!пустое) return неудача(std::move(пустое).ошибка());
+    if (!*пустое) return значение;
+    llvm::Value* успешно = п.CreateExtractValue(результат, 0, "успешно_для_значения");
+    if (!это_результат_текста(объект) || владение_результата(кг, объект).значение != Владение::Владеет)
+        return п.CreateSelect(успешно, значение, *пустое, "значение_или_пустое");
+    llvm::BasicBlock* было = п.GetInsertBlock();
+    auto пустой_блок = новый_блок(кг, "значение_неудачи_пустое", "значение результата");
+    if (!пустой_блок) return неудача(std::move(пустой_блок).ошибка());
+    auto готово = новый_блок(кг, "значение_результата_готово", "значение результата");
+    if (!готово) return неудача(std::move(готово).ошибка());
+    п.CreateCondBr(успешно, *готово, *пустой_блок);
+    п.SetInsertPoint(*пустой_блок);
+    ИтогЗначения своё = копия_текста(кг, *пустое, "пустой_текст_неудачи");
+    if (!своё) return своё;
+    llvm::BasicBlock* после_копии = п.GetInsertBlock();
+    п.CreateBr(*готово);
+    п.SetInsertPoint(*готово);
+    llvm::PHINode* итог = п.CreatePHI(значение->getType(), 2, "значение_или_пустое");
+    итог->addIncoming(значение, было);
+    итог->addIncoming(*своё, после_копии);
+    return static_cast<llvm::Value*>(итог);
+}
+
 }  // namespace
 
 ИтогЗначения сгенерировать_успех(Кодогенератор& кг, llvm::Value* значение) {
@@ -120,7 +171,10 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
             сообщение("у результата нет поля '{}' — доступны 'успешно', 'значение', 'сообщение'", {доступ.поле}));
     }
     llvm::IRBuilder<>& п = кг.построитель;
-    llvm::Value* поле = п.CreateExtractValue(*результат, номер, доступ.поле);
+    ИтогЗначения прочитанное = номер == 1 ? значение_результата(кг, объект, *результат)
+                                          : ИтогЗначения(п.CreateExtractValue(*результат, номер, доступ.поле));
+    if (!прочитанное) return прочитанное;
+    llvm::Value* поле = *прочитанное;
     // A result nobody keeps: what it owns and this field does not hand on is freed here.
     const ВладениеРезультата владение = владение_результата(кг, объект);
     if (номер != 1 && это_результат_текста(объект) && владение.значение == Владение::Владеет)

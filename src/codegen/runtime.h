@@ -30,5 +30,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
 // A new object's memory: malloc gave null.
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
+// The object a weak field refers to, used as a value: its strong count is 0.
+ИтогКода проверить_слабую_ссылку(Кодогенератор& кг, llvm::Value* сильный_счётчик);
+// An object, contract or container about to be read: null is the value of a failed result.
+ИтогКода проверить_значение_неудачи(Кодогенератор& кг, llvm::Value* ссылка);
 
 }  // namespace плома

@@ -29,6 +29,24 @@ llvm::BasicBlock* новый_блок_в(llvm::IRBuilder<>& п, const char* им
     return llvm::BasicBlock::Create(п.getContext(), имя, п.GetInsertBlock()->getParent());
 }
 
+// The value of a failed result of a structure or contract is null, and storing, passing or dropping
+// it is harmless: a count changes only behind this test. An object a constructor has just made is
+// never null and needs none. Gives the block to go on in, or null when no test was made.
+llvm::BasicBlock* если_не_пусто(llvm::IRBuilder<>& п, llvm::Value* объект) {
+    if (известно_не_пусто(объект)) return nullptr;
+    llvm::BasicBlock* считать = новый_блок_в(п, "ссылка_не_пуста");
+    llvm::BasicBlock* после = новый_блок_в(п, "после_ссылки");
+    п.CreateCondBr(п.CreateIsNull(объект, "ссылка_пуста"), после, считать);
+    п.SetInsertPoint(считать);
+    return после;
+}
+
+void продолжить_после(llvm::IRBuilder<>& п, llvm::BasicBlock* после) {
+    if (!после) return;
+    п.CreateBr(после);
+    п.SetInsertPoint(после);
+}
+
 bool слабое_поле(const Кодогенератор& кг, const std::string& структура, const std::string& поле) {
     return кг.слабые_поля.содержит(ВидПарыИмён{структура, поле});
 }
@@ -290,6 +308,12 @@ llvm::Value* локальная_ячейка(const Кодогенератор& �
 
 }  // namespace
 
+bool известно_не_пусто(const llvm::Value* значение) {
+    const auto* вызов = llvm::dyn_cast<llvm::CallInst>(значение);
+    const llvm::Function* функция = вызов ? вызов->getCalledFunction() : nullptr;
+    return функция && функция->getName() == "malloc";
+}
+
 bool считается(const Тип& тип) {
     switch (вид_типа(тип)) {
         case ВидТипа::Структура:
@@ -332,19 +356,24 @@ llvm::Value* прочитать_счётчик(const Кодогенератор&
 }
 
 void удержать_объект(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект) {
+    llvm::BasicBlock* после = если_не_пусто(п, объект);
     llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 0, "адрес_счётчика");
     изменить_счётчик(кг, п, адрес, 1, "текущий_счётчик", "новый_счётчик");
+    продолжить_после(п, после);
 }
 
 void удержать_слабую(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект) {
+    llvm::BasicBlock* после = если_не_пусто(п, объект);
     llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 1, "адрес_слабого_счётчика");
     изменить_счётчик(кг, п, адрес, 1, "текущий_слабый_счётчик", "новый_слабый_счётчик");
+    продолжить_после(п, после);
 }
 
 ИтогКода отпустить_объект(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект, const std::string& структура) {
     if (!п.GetInsertBlock()) return неудача(std::string("внутренняя ошибка: 'отпустить' вызван вне тела функции"));
     auto функция = функция_освобождения(кг, структура);
     if (!функция) return неудача(std::move(функция).ошибка());
+    llvm::BasicBlock* после = если_не_пусто(п, объект);
     llvm::Value* адрес = п.CreateStructGEP(тип_счётчиков(п.getContext()), объект, 0, "адрес_счётчика");
     llvm::Value* новый = изменить_счётчик(кг, п, адрес, -1, "текущий_счётчик", "новый_счётчик");
     llvm::BasicBlock* освободить = новый_блок_в(п, "arc_освободить");
@@ -354,6 +383,7 @@ void удержать_слабую(const Кодогенератор& кг, llvm:
     п.CreateCall(*функция, {объект});
     п.CreateBr(продолжить);
     п.SetInsertPoint(продолжить);
+    продолжить_после(п, после);
     return {};
 }
 
@@ -362,6 +392,7 @@ void удержать_слабую(const Кодогенератор& кг, llvm:
         return неудача(std::string("внутренняя ошибка: 'отпустить_слабую' вызван вне тела функции"));
     auto free = функция_среды(кг, "free");
     if (!free) return неудача(std::move(free).ошибка());
+    llvm::BasicBlock* после = если_не_пусто(п, объект);
     llvm::StructType* счётчики = тип_счётчиков(п.getContext());
     llvm::Value* адрес = п.CreateStructGEP(счётчики, объект, 1, "адрес_слабого_счётчика_при_release");
     llvm::Value* новый =
@@ -378,6 +409,7 @@ void удержать_слабую(const Кодогенератор& кг, llvm:
     п.CreateCall(*free, {объект});
     п.CreateBr(продолжить);
     п.SetInsertPoint(продолжить);
+    продолжить_после(п, после);
     return {};
 }
 

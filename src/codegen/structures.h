@@ -21,8 +21,12 @@ namespace плома {
 // Whether values of this type hold counted references.
 bool считается(const Тип& тип);
 
+// A reference that is never null: an object a constructor has just made. Any other may be the value
+// of a failed result, which is null.
+bool известно_не_пусто(const llvm::Value* значение);
+
 // One object's counts; every object starts with {i64 strong, i64 weak}. The release of the last
-// strong reference calls the structure's finishing function.
+// strong reference calls the structure's finishing function. A null reference is left alone.
 void удержать_объект(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
 void удержать_слабую(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
 // A count at `адрес` changed by `на` (atomically in programs that start threads); the new count.

@@ -1,11 +1,13 @@
 // Where container methods are reached from: a method call whose receiver is a container variable, the
 // payload of a result of a container or a container field, and `для каждого` over a list. The receiver's header
-// pointer is loaded here and the call handed to the list or dictionary methods.
+// pointer is loaded here, checked (null is the value of a failed result) and the call handed to the
+// list or dictionary methods.
 #include "codegen/builtins/containers.h"
 
 #include "codegen/builtins/threads.h"
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
+#include "codegen/runtime.h"
 #include "codegen/statements.h"
 #include "codegen/structures.h"
 #include "codegen/texts.h"
@@ -95,6 +97,8 @@ std::optional<ИтогЗначения> сгенерировать_метод_к
     if (!найденный) return ИтогЗначения(неудача(std::move(найденный).ошибка()));
     if (!*найденный) return std::nullopt;
     const НайденныйКонтейнер& контейнер = **найденный;
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, контейнер.заголовок); !проверка)
+        return ИтогЗначения(неудача(std::move(проверка).ошибка()));
     if (контейнер.список)
         return сгенерировать_метод_списка(кг, контейнер.заголовок, *контейнер.список, вызов.метод, вызов.аргументы);
     return сгенерировать_метод_словаря(кг, контейнер.заголовок, *контейнер.словарь, вызов.метод, вызов.аргументы);
@@ -111,6 +115,7 @@ std::optional<ИтогКода> сгенерировать_для_каждого
         return ИтогКода(неудача(std::string("'для каждого' работает только с массивом или Список из T")));
     llvm::Value* заголовок = (*найденный)->заголовок;
     const ОписаниеСписка описание = *(*найденный)->список;
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, заголовок); !проверка) return проверка;
 
     // The size is read once: elements added by the body are not visited.
     ИтогЗначения размер = сгенерировать_метод_списка(кг, заголовок, описание, "размер", {});
