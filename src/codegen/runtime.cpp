@@ -14,6 +14,7 @@ const char* const функция_ошибки_деления = "ploma_ошибк
 const char* const функция_ошибки_индекса_списка = "ploma_ошибка_индекса_списка";
 const char* const функция_ошибки_индекса_словаря = "ploma_ошибка_индекса_словаря";
 const char* const функция_ошибки_памяти = "ploma_ошибка_памяти";
+const char* const функция_ошибки_байта_текста = "ploma_ошибка_байта_текста";
 
 llvm::Function* объявить(Кодогенератор& кг, const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры,
                          bool переменное_число = false) {
@@ -128,6 +129,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "time", time_t_, {ptr});
     объявить(кг, "clock_gettime", i32, {i32, ptr});
     объявить(кг, "realloc", ptr, {ptr, size_t_});
+    объявить(кг, "strnlen", size_t_, {ptr, size_t_});
     // The run-time failure path.
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
@@ -162,6 +164,8 @@ void объявить_интерфейс_среды(Кодогенератор& 
                               "Ошибка выполнения на строке %lld: индекс %lld вне границ словаря размера %lld\n", 3);
     определить_функцию_ошибки(кг, функция_ошибки_памяти,
                               "Ошибка выполнения на строке %lld: не хватило памяти для нового объекта\n", 1);
+    определить_функцию_ошибки(кг, функция_ошибки_байта_текста,
+                              "Ошибка выполнения на строке %lld: индекс %lld вне границ текста длины %lld\n", 3);
 }
 
 ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина) {
@@ -199,6 +203,25 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель) {
     llvm::Value* нет = кг.построитель.CreateIsNull(указатель, "нет_памяти");
     return проверить(кг, нет, функция_ошибки_памяти, {});
+}
+
+ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс) {
+    auto strnlen = функция_среды(кг, "strnlen");
+    if (!strnlen) return неудача(std::move(strnlen).ошибка());
+    auto strlen = функция_среды(кг, "strlen");
+    if (!strlen) return неудача(std::move(strlen).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    // The first `индекс` bytes hold no 0 exactly when the index is at most the length; strnlen reads
+    // no further than that, so a byte near the start of a long text stays cheap. A negative index, or
+    // one that a 32-bit size_t cuts, cannot equal what strnlen gives.
+    llvm::Value* предел = п.CreateTrunc(индекс, кг.тип_размера, "предел_байта_текста");
+    llvm::Value* прочитано = п.CreateZExt(п.CreateCall(*strnlen, {текст, предел}, "начало_текста"), п.getInt64Ty());
+    llvm::Value* вне = п.CreateICmpNE(прочитано, индекс, "байт_вне_текста");
+    return проверить(кг, вне, функция_ошибки_байта_текста, {},
+                     [&]() -> Итог<std::vector<llvm::Value*>, std::string> {
+                         llvm::Value* длина = п.CreateCall(*strlen, {текст}, "длина_текста");
+                         return std::vector<llvm::Value*>{индекс, п.CreateZExt(длина, п.getInt64Ty())};
+                     });
 }
 
 ИтогКода сгенерировать_обёртку_main(Кодогенератор& кг, const std::vector<Объявление>& программа, bool android_so) {

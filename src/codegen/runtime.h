@@ -30,5 +30,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
 // A new object's memory: malloc gave null.
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
+// An i64 byte index of a text, which may be its length (the terminating 0) but not beyond.
+ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс);
 
 }  // namespace плома

@@ -4,6 +4,7 @@
 #include "codegen/builtins/builtins.h"
 
 #include "codegen/builtins/frame.h"
+#include "codegen/runtime.h"
 #include "codegen/texts.h"
 #include "semantic/messages.h"
 
@@ -246,6 +247,8 @@ llvm::Value* случай(llvm::IRBuilder<>& п, llvm::Value* б, std::uint64_t 
     ИтогЗначения индекс = а.следующий_как_i64("индекс_байта_i64");
     if (!индекс) return индекс;
     а.все_сгенерированы();
+    if (ИтогКода проверка = проверить_байт_текста(кг, *текст, *индекс); !проверка)
+        return неудача(std::move(проверка).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* значение = п.CreateLoad(
         п.getInt8Ty(), п.CreateGEP(п.getInt8Ty(), *текст, *индекс, "адрес_байта_текста"), "значение_байта_текста");
