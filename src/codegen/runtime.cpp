@@ -1,6 +1,7 @@
 // Runtime interface of generated programs, the C entry, and the run-time failure path.
 #include "codegen/runtime.h"
 
+#include <llvm/IR/Intrinsics.h>
 #include <llvm/TargetParser/Triple.h>
 
 #include "semantic/messages.h"
@@ -14,6 +15,7 @@ const char* const функция_ошибки_деления = "ploma_ошибк
 const char* const функция_ошибки_индекса_списка = "ploma_ошибка_индекса_списка";
 const char* const функция_ошибки_индекса_словаря = "ploma_ошибка_индекса_словаря";
 const char* const функция_ошибки_памяти = "ploma_ошибка_памяти";
+const char* const функция_нехватки_памяти = "ploma_нехватка_памяти";
 const char* const функция_ошибки_байта_текста = "ploma_ошибка_байта_текста";
 
 llvm::Function* объявить(Кодогенератор& кг, const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры,
@@ -164,6 +166,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
                               "Ошибка выполнения на строке %lld: индекс %lld вне границ словаря размера %lld\n", 3);
     определить_функцию_ошибки(кг, функция_ошибки_памяти,
                               "Ошибка выполнения на строке %lld: не хватило памяти для нового объекта\n", 1);
+    определить_функцию_ошибки(кг, функция_нехватки_памяти, "Ошибка выполнения на строке %lld: не хватило памяти\n", 1);
     определить_функцию_ошибки(кг, функция_ошибки_байта_текста,
                               "Ошибка выполнения на строке %lld: индекс %lld вне границ текста длины %lld\n", 3);
 }
@@ -203,6 +206,27 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель) {
     llvm::Value* нет = кг.построитель.CreateIsNull(указатель, "нет_памяти");
     return проверить(кг, нет, функция_ошибки_памяти, {});
+}
+
+ИтогЗначения выделить_память(Кодогенератор& кг, std::string_view функция, std::vector<llvm::Value*> аргументы,
+                             std::string_view имя) {
+    auto вызываемая = функция_среды(кг, функция);
+    if (!вызываемая) return неудача(std::move(вызываемая).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    // A byte count wider than the target's size_t that does not fit in it asks for the largest
+    // size_t, which no allocation gives, rather than for its cut low bits, which may well be given.
+    const unsigned ширина = кг.тип_размера->getIntegerBitWidth();
+    for (llvm::Value*& аргумент : аргументы) {
+        if (!аргумент->getType()->isIntegerTy() || аргумент->getType()->getIntegerBitWidth() <= ширина) continue;
+        llvm::Value* наибольший = llvm::ConstantInt::get(аргумент->getType(), llvm::APInt::getMaxValue(ширина).zext(
+                                                                                 аргумент->getType()->getIntegerBitWidth()));
+        аргумент = п.CreateTrunc(п.CreateBinaryIntrinsic(llvm::Intrinsic::umin, аргумент, наибольший), кг.тип_размера,
+                                 "размер_выделения");
+    }
+    llvm::Value* память = п.CreateCall(*вызываемая, аргументы, llvm::StringRef(имя.data(), имя.size()));
+    if (ИтогКода проверка = проверить(кг, п.CreateIsNull(память, "нет_памяти"), функция_нехватки_памяти, {}); !проверка)
+        return неудача(std::move(проверка).ошибка());
+    return память;
 }
 
 ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс) {

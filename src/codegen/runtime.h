@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "codegen/context.h"
@@ -32,5 +33,10 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
 // An i64 byte index of a text, which may be its length (the terminating 0) but not beyond.
 ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс);
+
+// A call of an allocating C function of the runtime interface (malloc, realloc, strdup) whose null
+// result stops the program with "не хватило памяти" at the current source line.
+ИтогЗначения выделить_память(Кодогенератор& кг, std::string_view функция, std::vector<llvm::Value*> аргументы,
+                             std::string_view имя);
 
 }  // namespace плома
