@@ -217,9 +217,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
     // size_t, which no allocation gives, rather than for its cut low bits, which may well be given.
     const unsigned ширина = кг.тип_размера->getIntegerBitWidth();
     for (llvm::Value*& аргумент : аргументы) {
-        if (!аргумент->getType()->isIntegerTy() || аргумент->getType()->getIntegerBitWidth() <= ширина) continue;
-        llvm::Value* наибольший = llvm::ConstantInt::get(аргумент->getType(), llvm::APInt::getMaxValue(ширина).zext(
-                                                                                 аргумент->getType()->getIntegerBitWidth()));
+        auto* тип = llvm::dyn_cast<llvm::IntegerType>(аргумент->getType());
+        if (!тип || тип->getBitWidth() <= ширина) continue;
+        llvm::Value* наибольший = llvm::ConstantInt::get(тип, llvm::APInt::getMaxValue(ширина).zext(тип->getBitWidth()));
         аргумент = п.CreateTrunc(п.CreateBinaryIntrinsic(llvm::Intrinsic::umin, аргумент, наибольший), кг.тип_размера,
                                  "размер_выделения");
     }
