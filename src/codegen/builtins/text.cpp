@@ -1,6 +1,7 @@
 // Text built-ins: длина, найти, содержит, подстрока, регистр_в_нижний, регистр_в_верхний and
 // байт_текста. Every length, position and index counts bytes; the case conversions know the
-// two-byte Cyrillic letters А–я, Ё and ё and copy every other byte as it is.
+// two-byte Cyrillic letters А–я, Ё and ё and copy every other byte as it is. байт_текста reads
+// indices 0 to the length (there the terminating 0); any other index stops the program.
 #include "codegen/builtins/builtins.h"
 
 #include "codegen/builtins/frame.h"
