@@ -1,6 +1,8 @@
 // Numeric conversions and values made for their place.
 #include "codegen/casts.h"
 
+#include <llvm/IR/Intrinsics.h>
+
 #include "codegen/expressions.h"
 #include "codegen/results.h"
 #include "codegen/types.h"
@@ -22,8 +24,13 @@ namespace плома {
     }
     if (источник->isFloatingPointTy()) {
         if (цель.дробное) return п.CreateFPCast(значение, цель.тип, "приведение_float");
-        return цель.беззнаковое ? п.CreateFPToUI(значение, цель.тип, "приведение_float_в_беззнаковое")
-                                : п.CreateFPToSI(значение, цель.тип, "приведение_float_в_целое");
+        // Saturating: a value beyond the target's range gives its nearest end and NaN gives 0, where
+        // plain fptosi/fptoui would give poison.
+        return цель.беззнаковое
+                   ? п.CreateIntrinsic(llvm::Intrinsic::fptoui_sat, {цель.тип, источник}, {значение}, nullptr,
+                                       "приведение_float_в_беззнаковое")
+                   : п.CreateIntrinsic(llvm::Intrinsic::fptosi_sat, {цель.тип, источник}, {значение}, nullptr,
+                                       "приведение_float_в_целое");
     }
     return неудача(std::string("приведение типа применимо только к числовым значениям"));
 }

@@ -9,7 +9,8 @@ namespace плома {
 
 // A numeric cast. Widening follows the source's signedness, as C does (an unsigned value is
 // zero-extended, a signed one sign-extended); narrowing truncates; integers become floating values
-// as signed or unsigned by the source, floating values integers as signed or unsigned by the target.
+// as signed or unsigned by the source, floating values integers as signed or unsigned by the target,
+// saturating to the target's range (NaN gives 0).
 ИтогЗначения сгенерировать_приведение(Кодогенератор& кг, llvm::Value* значение, const ЦельПриведения& цель,
                                       bool беззнаковый_источник);
 

@@ -6,6 +6,7 @@
 
 #include "codegen/expressions.h"
 #include "codegen/operators.h"
+#include "codegen/runtime.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -81,8 +82,6 @@ struct Кусок {
 ИтогЗначения сгенерировать_интерполяцию(Кодогенератор& кг, const Выражение::ИнтерполированныйТекст& текст) {
     auto strlen = функция_среды(кг, "strlen");
     if (!strlen) return неудача(std::move(strlen).ошибка());
-    auto malloc = функция_среды(кг, "malloc");
-    if (!malloc) return неудача(std::move(malloc).ошибка());
     auto memcpy = функция_среды(кг, "memcpy");
     if (!memcpy) return неудача(std::move(memcpy).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
@@ -113,8 +112,9 @@ struct Кусок {
     снять_временные(кг, своих);
     llvm::Value* размер = llvm::ConstantInt::get(кг.тип_размера, 1);
     for (llvm::Value* длина : длины) размер = п.CreateAdd(размер, длина, "размер_интерполяции");
-    llvm::Value* буфер = п.CreateCall(*malloc, {размер}, "интерполяция");
-    llvm::Value* адрес = буфер;
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {размер}, "интерполяция");
+    if (!буфер) return буфер;
+    llvm::Value* адрес = *буфер;
     for (std::size_t i = 0; i < куски.size(); ++i) {
         п.CreateCall(*memcpy, {адрес, куски[i].текст, длины[i]});
         адрес = п.CreateGEP(п.getInt8Ty(), адрес, длины[i], "после_куска");

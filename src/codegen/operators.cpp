@@ -74,8 +74,6 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
 ИтогЗначения склеить_тексты(Кодогенератор& кг, llvm::Value* л, llvm::Value* пр) {
     auto strlen = функция_среды(кг, "strlen");
     if (!strlen) return неудача(std::move(strlen).ошибка());
-    auto malloc = функция_среды(кг, "malloc");
-    if (!malloc) return неудача(std::move(malloc).ошибка());
     auto memcpy = функция_среды(кг, "memcpy");
     if (!memcpy) return неудача(std::move(memcpy).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
@@ -83,9 +81,10 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
     llvm::Value* длина_п = п.CreateCall(*strlen, {пр}, "длина_п");
     llvm::Value* сумма = п.CreateAdd(длина_л, длина_п, "сумма_длин");
     llvm::Value* размер = п.CreateAdd(сумма, llvm::ConstantInt::get(кг.тип_размера, 1), "размер_буфера");
-    llvm::Value* буфер = п.CreateCall(*malloc, {размер}, "новый_текст");
-    п.CreateCall(*memcpy, {буфер, л, длина_л}, "memcpy_л");
-    llvm::Value* адрес = п.CreateGEP(п.getInt8Ty(), буфер, длина_л, "адрес_после_л");
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {размер}, "новый_текст");
+    if (!буфер) return буфер;
+    п.CreateCall(*memcpy, {*буфер, л, длина_л}, "memcpy_л");
+    llvm::Value* адрес = п.CreateGEP(п.getInt8Ty(), *буфер, длина_л, "адрес_после_л");
     llvm::Value* с_нулём = п.CreateAdd(длина_п, llvm::ConstantInt::get(кг.тип_размера, 1), "длина_п_с_нулём");
     п.CreateCall(*memcpy, {адрес, пр, с_нулём}, "memcpy_п");
     return буфер;

@@ -1,6 +1,7 @@
 // Runtime interface of generated programs, the C entry, and the run-time failure path.
 #include "codegen/runtime.h"
 
+#include <llvm/IR/Intrinsics.h>
 #include <llvm/TargetParser/Triple.h>
 
 #include "semantic/messages.h"
@@ -16,6 +17,8 @@ const char* const функция_ошибки_индекса_словаря = "p
 const char* const функция_ошибки_памяти = "ploma_ошибка_памяти";
 const char* const функция_ошибки_слабой_ссылки = "ploma_ошибка_слабой_ссылки";
 const char* const функция_ошибки_неудачи = "ploma_ошибка_значения_неудачи";
+const char* const функция_нехватки_памяти = "ploma_нехватка_памяти";
+const char* const функция_ошибки_байта_текста = "ploma_ошибка_байта_текста";
 
 llvm::Function* объявить(Кодогенератор& кг, const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры,
                          bool переменное_число = false) {
@@ -130,6 +133,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "time", time_t_, {ptr});
     объявить(кг, "clock_gettime", i32, {i32, ptr});
     объявить(кг, "realloc", ptr, {ptr, size_t_});
+    объявить(кг, "strnlen", size_t_, {ptr, size_t_});
     // The run-time failure path.
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
@@ -168,6 +172,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
                               "Ошибка выполнения на строке %lld: объект слабой ссылки уже уничтожен\n", 1);
     определить_функцию_ошибки(кг, функция_ошибки_неудачи,
                               "Ошибка выполнения на строке %lld: использовано значение неудачного результата\n", 1);
+    определить_функцию_ошибки(кг, функция_нехватки_памяти, "Ошибка выполнения на строке %lld: не хватило памяти\n", 1);
+    определить_функцию_ошибки(кг, функция_ошибки_байта_текста,
+                              "Ошибка выполнения на строке %lld: индекс %lld вне границ текста длины %lld\n", 3);
 }
 
 ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина) {
@@ -215,6 +222,46 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_значение_неудачи(Кодогенератор& кг, llvm::Value* ссылка) {
     llvm::Value* пусто = кг.построитель.CreateIsNull(ссылка, "значение_неудачи");
     return проверить(кг, пусто, функция_ошибки_неудачи, {});
+}
+
+ИтогЗначения выделить_память(Кодогенератор& кг, std::string_view функция, std::vector<llvm::Value*> аргументы,
+                             std::string_view имя) {
+    auto вызываемая = функция_среды(кг, функция);
+    if (!вызываемая) return неудача(std::move(вызываемая).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    // A byte count wider than the target's size_t that does not fit in it asks for the largest
+    // size_t, which no allocation gives, rather than for its cut low bits, which may well be given.
+    const unsigned ширина = кг.тип_размера->getIntegerBitWidth();
+    for (llvm::Value*& аргумент : аргументы) {
+        auto* тип = llvm::dyn_cast<llvm::IntegerType>(аргумент->getType());
+        if (!тип || тип->getBitWidth() <= ширина) continue;
+        llvm::Value* наибольший = llvm::ConstantInt::get(тип, llvm::APInt::getMaxValue(ширина).zext(тип->getBitWidth()));
+        аргумент = п.CreateTrunc(п.CreateBinaryIntrinsic(llvm::Intrinsic::umin, аргумент, наибольший), кг.тип_размера,
+                                 "размер_выделения");
+    }
+    llvm::Value* память = п.CreateCall(*вызываемая, аргументы, llvm::StringRef(имя.data(), имя.size()));
+    if (ИтогКода проверка = проверить(кг, п.CreateIsNull(память, "нет_памяти"), функция_нехватки_памяти, {}); !проверка)
+        return неудача(std::move(проверка).ошибка());
+    return память;
+}
+
+ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс) {
+    auto strnlen = функция_среды(кг, "strnlen");
+    if (!strnlen) return неудача(std::move(strnlen).ошибка());
+    auto strlen = функция_среды(кг, "strlen");
+    if (!strlen) return неудача(std::move(strlen).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    // The first `индекс` bytes hold no 0 exactly when the index is at most the length; strnlen reads
+    // no further than that, so a byte near the start of a long text stays cheap. A negative index, or
+    // one that a 32-bit size_t cuts, cannot equal what strnlen gives.
+    llvm::Value* предел = п.CreateTrunc(индекс, кг.тип_размера, "предел_байта_текста");
+    llvm::Value* прочитано = п.CreateZExt(п.CreateCall(*strnlen, {текст, предел}, "начало_текста"), п.getInt64Ty());
+    llvm::Value* вне = п.CreateICmpNE(прочитано, индекс, "байт_вне_текста");
+    return проверить(кг, вне, функция_ошибки_байта_текста, {},
+                     [&]() -> Итог<std::vector<llvm::Value*>, std::string> {
+                         llvm::Value* длина = п.CreateCall(*strlen, {текст}, "длина_текста");
+                         return std::vector<llvm::Value*>{индекс, п.CreateZExt(длина, п.getInt64Ty())};
+                     });
 }
 
 ИтогКода сгенерировать_обёртку_main(Кодогенератор& кг, const std::vector<Объявление>& программа, bool android_so) {

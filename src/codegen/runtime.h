@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "codegen/context.h"
@@ -34,5 +35,12 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_слабую_ссылку(Кодогенератор& кг, llvm::Value* сильный_счётчик);
 // An object, contract or container about to be read: null is the value of a failed result.
 ИтогКода проверить_значение_неудачи(Кодогенератор& кг, llvm::Value* ссылка);
+// An i64 byte index of a text, which may be its length (the terminating 0) but not beyond.
+ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс);
+
+// A call of an allocating C function of the runtime interface (malloc, realloc, strdup) whose null
+// result stops the program with "не хватило памяти" at the current source line.
+ИтогЗначения выделить_память(Кодогенератор& кг, std::string_view функция, std::vector<llvm::Value*> аргументы,
+                             std::string_view имя);
 
 }  // namespace плома

@@ -5,6 +5,7 @@
 
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
+#include "codegen/runtime.h"
 #include "semantic/builtins.h"
 #include "semantic/messages.h"
 
@@ -227,11 +228,8 @@ bool вызов_дающий_новый_текст(const Кодогенерат�
 }
 
 ИтогЗначения копия_текста(Кодогенератор& кг, llvm::Value* текст, std::string_view имя) {
-    auto strdup = функция_среды(кг, "strdup");
-    if (!strdup) return неудача(std::move(strdup).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
-    if (llvm::isa<llvm::GlobalValue>(текст))
-        return static_cast<llvm::Value*>(п.CreateCall(*strdup, {текст}, llvm::StringRef(имя.data(), имя.size())));
+    if (llvm::isa<llvm::GlobalValue>(текст)) return выделить_память(кг, "strdup", {текст}, имя);
     auto копировать = новый_блок(кг, "копия_текста", "копирование текста");
     if (!копировать) return неудача(std::move(копировать).ошибка());
     auto готово = новый_блок(кг, "копия_текста_готова", "копирование текста");
@@ -239,12 +237,14 @@ bool вызов_дающий_новый_текст(const Кодогенерат�
     llvm::BasicBlock* было = п.GetInsertBlock();
     п.CreateCondBr(п.CreateIsNull(текст, "текст_пуст"), *готово, *копировать);
     п.SetInsertPoint(*копировать);
-    llvm::Value* копия = п.CreateCall(*strdup, {текст}, llvm::StringRef(имя.data(), имя.size()));
+    ИтогЗначения копия = выделить_память(кг, "strdup", {текст}, имя);
+    if (!копия) return копия;
+    llvm::BasicBlock* скопировано = п.GetInsertBlock();
     п.CreateBr(*готово);
     п.SetInsertPoint(*готово);
     llvm::PHINode* итог = п.CreatePHI(текст->getType(), 2, llvm::StringRef(имя.data(), имя.size()));
     итог->addIncoming(текст, было);
-    итог->addIncoming(копия, *копировать);
+    итог->addIncoming(*копия, скопировано);
     return static_cast<llvm::Value*>(итог);
 }
 

@@ -9,6 +9,7 @@
 #include "codegen/builtins/threads.h"
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
+#include "codegen/runtime.h"
 #include "codegen/structures.h"
 #include "codegen/texts.h"
 #include "semantic/messages.h"
@@ -193,7 +194,7 @@ llvm::Value* из_ячейки(const Канал& к, llvm::Value* число) {
 
 ИтогЗначения сгенерировать_создать_канал(Кодогенератор& кг) {
     llvm::IRBuilder<>& п = кг.построитель;
-    ИтогЗначения запись = вызвать_среду(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер_записи)},
+    ИтогЗначения запись = выделить_память(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер_записи)},
                                         "канал_память");
     if (!запись) return запись;
     llvm::Value* нет = llvm::ConstantPointerNull::get(п.getPtrTy());

@@ -6,6 +6,7 @@
 #include "codegen/builtins/frame.h"
 #include "codegen/builtins/system.h"
 #include "codegen/expressions.h"
+#include "codegen/runtime.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
 
@@ -162,8 +163,7 @@ llvm::Value* код_выхода(Кодогенератор& кг, llvm::Value* 
     const std::uint64_t размер_указателя = кг.модуль->getDataLayout().getPointerSize();
     llvm::Value* размер_буфера = п.CreateMul(количество, п.getInt64(размер_указателя), "размер_буфера_аргументов");
     // A buffer even for no arguments, so the list starts full like every other argument list.
-    ИтогЗначения буфер = вызвать_среду(кг, "malloc", {в_размер(кг, размер_буфера, "размер_буфера_аргументов_c")},
-                                       "буфер_аргументов");
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {размер_буфера}, "буфер_аргументов");
     if (!буфер) return буфер;
 
     const ИменаОбхода имена{"аргументы_индекс", "аргументы_условие", "аргументы_тело", "аргументы_после",
@@ -173,7 +173,7 @@ llvm::Value* код_выхода(Кодогенератор& кг, llvm::Value* 
             llvm::Value* значение =
                 п.CreateLoad(п.getPtrTy(), п.CreateGEP(п.getPtrTy(), argv, в_argv, "адрес_в_argv"), "значение_argv");
             // The list owns its texts, like every list of texts.
-            ИтогЗначения копия = вызвать_среду(кг, "strdup", {значение}, "копия_аргумента");
+            ИтогЗначения копия = выделить_память(кг, "strdup", {значение}, "копия_аргумента");
             if (!копия) return неудача(std::move(копия).ошибка());
             п.CreateStore(*копия, п.CreateGEP(п.getPtrTy(), *буфер, текущий, "адрес_в_буфере_аргументов"));
             return {};

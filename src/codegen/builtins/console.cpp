@@ -5,6 +5,7 @@
 
 #include "codegen/builtins/frame.h"
 #include "codegen/expressions.h"
+#include "codegen/runtime.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
@@ -63,7 +64,7 @@ std::string описание_типа(llvm::Type* тип) {
 ИтогЗначения сгенерировать_прочитать_строку(Кодогенератор& кг) {
     llvm::IRBuilder<>& п = кг.построитель;
     const std::uint64_t размер = 1024;
-    ИтогЗначения буфер = вызвать_среду(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер)}, "строка_буфер");
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер)}, "строка_буфер");
     if (!буфер) return буфер;
     auto поток = глобальная_среды(кг, "глобальный_поток_ввода");
     if (!поток) return неудача(std::move(поток).ошибка());

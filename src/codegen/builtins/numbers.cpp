@@ -4,6 +4,7 @@
 #include "codegen/builtins/builtins.h"
 
 #include "codegen/builtins/frame.h"
+#include "codegen/runtime.h"
 #include "codegen/types.h"
 #include "semantic/messages.h"
 
@@ -15,7 +16,7 @@ namespace {
 ИтогЗначения форматировать(Кодогенератор& кг, llvm::Value* значение, std::uint64_t размер, std::string_view формат,
                            const char* имя_буфера, const char* имя_вызова) {
     llvm::Value* длина = llvm::ConstantInt::get(кг.тип_размера, размер);
-    ИтогЗначения буфер = вызвать_среду(кг, "malloc", {длина}, имя_буфера);
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {длина}, имя_буфера);
     if (!буфер) return буфер;
     ИтогЗначения строка_формата = создать_текстовую_константу(кг, формат);
     if (!строка_формата) return строка_формата;

@@ -1,9 +1,11 @@
 // Text built-ins: длина, найти, содержит, подстрока, регистр_в_нижний, регистр_в_верхний and
 // байт_текста. Every length, position and index counts bytes; the case conversions know the
-// two-byte Cyrillic letters А–я, Ё and ё and copy every other byte as it is.
+// two-byte Cyrillic letters А–я, Ё and ё and copy every other byte as it is. байт_текста reads
+// indices 0 to the length (there the terminating 0); any other index stops the program.
 #include "codegen/builtins/builtins.h"
 
 #include "codegen/builtins/frame.h"
+#include "codegen/runtime.h"
 #include "codegen/texts.h"
 #include "semantic/messages.h"
 
@@ -118,8 +120,7 @@ llvm::Value* случай(llvm::IRBuilder<>& п, llvm::Value* б, std::uint64_t 
         п.getPtrTy(), условие, true,
         [&]() -> ИтогЗначения {
             llvm::Value* размер = п.CreateAdd(*длина, п.getInt64(1), "размер_буфера_подстрока");
-            ИтогЗначения буфер =
-                вызвать_среду(кг, "malloc", {в_размер(кг, размер, "размер_подстроки")}, "буфер_подстрока");
+            ИтогЗначения буфер = выделить_память(кг, "malloc", {размер}, "буфер_подстрока");
             if (!буфер) return буфер;
             llvm::Value* источник = п.CreateGEP(п.getInt8Ty(), *текст, *начало, "источник_подстрока");
             ИтогЗначения копия = вызвать_среду(
@@ -147,7 +148,7 @@ llvm::Value* случай(llvm::IRBuilder<>& п, llvm::Value* б, std::uint64_t 
     if (!длина) return длина;
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* размер = п.CreateAdd(*длина, п.getInt64(1), "размер_буфера_регистра");
-    ИтогЗначения буфер = вызвать_среду(кг, "malloc", {в_размер(кг, размер, "размер_регистра")}, "буфер_регистра");
+    ИтогЗначения буфер = выделить_память(кг, "malloc", {размер}, "буфер_регистра");
     if (!буфер) return буфер;
     llvm::Function* функция = кг.функция.текущая_функция;
     if (!функция) return неудача(std::string("внутренняя ошибка: смена регистра вызвана вне тела функции"));
@@ -246,6 +247,8 @@ llvm::Value* случай(llvm::IRBuilder<>& п, llvm::Value* б, std::uint64_t 
     ИтогЗначения индекс = а.следующий_как_i64("индекс_байта_i64");
     if (!индекс) return индекс;
     а.все_сгенерированы();
+    if (ИтогКода проверка = проверить_байт_текста(кг, *текст, *индекс); !проверка)
+        return неудача(std::move(проверка).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Value* значение = п.CreateLoad(
         п.getInt8Ty(), п.CreateGEP(п.getInt8Ty(), *текст, *индекс, "адрес_байта_текста"), "значение_байта_текста");
