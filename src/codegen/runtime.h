@@ -30,5 +30,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
 // A new object's memory: malloc gave null.
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
+// pthread_create's result code: a thread that could not start stops the program.
+ИтогКода проверить_запуск_потока(Кодогенератор& кг, llvm::Value* код);
 
 }  // namespace плома
