@@ -100,25 +100,30 @@ llvm::Value* готов(const Планировщик& пл, llvm::IRBuilder<>& �
     return п.CreateAnd(п.CreateICmpNE(активен, п.getInt64(0)), п.CreateICmpEQ(ждёт, п.getInt64(0)), "готов_ли");
 }
 
-// `следующий`(я): the first ready index after я in cyclic order among the indices handed out since
-// the last reset, я itself last; −1 when none is ready.
-llvm::Function* следующий(const Планировщик& пл) {
-    llvm::Function* ф = пл.функция("ploma_детерм_следующий", пл.i64(), {пл.i64()});
+// A function giving the first ready index among the candidates, −1 when none is ready. A counter
+// runs from `начало` up to the number of indices handed out since the last reset (that number
+// itself too when `включительно`); `индекс` makes the candidate of a counter value.
+llvm::Function* первый_готовый(
+    const Планировщик& пл, const char* имя, std::vector<llvm::Type*> параметры, std::uint64_t начало,
+    bool включительно,
+    const std::function<llvm::Value*(llvm::IRBuilder<>&, llvm::Function*, llvm::Value*, llvm::Value*)>& индекс) {
+    llvm::Function* ф = пл.функция(имя, пл.i64(), std::move(параметры));
     llvm::IRBuilder<> п(пл.блок(ф, "вход"));
-    llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
     llvm::BasicBlock* найден = пл.блок(ф, "найден");
+    llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
     llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "всего");
     llvm::BasicBlock* вход = п.GetInsertBlock();
     llvm::BasicBlock* условие = пл.блок(ф, "условие");
     llvm::BasicBlock* тело = пл.блок(ф, "тело");
     п.CreateBr(условие);
     п.SetInsertPoint(условие);
-    llvm::PHINode* шаг = п.CreatePHI(пл.i64(), 2, "шаг");
-    шаг->addIncoming(п.getInt64(1), вход);
-    п.CreateCondBr(п.CreateICmpSLE(шаг, всего, "продолжать"), тело, не_найден);
+    llvm::PHINode* счёт = п.CreatePHI(пл.i64(), 2, "шаг");
+    счёт->addIncoming(п.getInt64(начало), вход);
+    llvm::Value* продолжать = включительно ? п.CreateICmpSLE(счёт, всего) : п.CreateICmpSLT(счёт, всего);
+    п.CreateCondBr(продолжать, тело, не_найден);
     п.SetInsertPoint(тело);
-    llvm::Value* idx = п.CreateURem(п.CreateAdd(ф->getArg(0), шаг, "сумма"), всего, "idx");
-    шаг->addIncoming(п.CreateAdd(шаг, п.getInt64(1), "шаг_плюс1"), тело);
+    llvm::Value* idx = индекс(п, ф, счёт, всего);
+    счёт->addIncoming(п.CreateAdd(счёт, п.getInt64(1), "шаг_плюс1"), тело);
     п.CreateCondBr(готов(пл, п, idx), найден, условие);
     п.SetInsertPoint(найден);
     п.CreateRet(idx);
@@ -127,29 +132,19 @@ llvm::Function* следующий(const Планировщик& пл) {
     return ф;
 }
 
+// `следующий`(я): the first ready index after я in cyclic order among the indices handed out since
+// the last reset, я itself last; −1 when none is ready.
+llvm::Function* следующий(const Планировщик& пл) {
+    return первый_готовый(пл, "ploma_детерм_следующий", {пл.i64()}, 1, true,
+                          [](llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Value* шаг, llvm::Value* всего) {
+                              return п.CreateURem(п.CreateAdd(ф->getArg(0), шаг, "сумма"), всего, "idx");
+                          });
+}
+
 // `минимальный_активный`(): the lowest ready index, or −1.
 llvm::Function* минимальный_активный(const Планировщик& пл) {
-    llvm::Function* ф = пл.функция("ploma_детерм_минимальный_активный", пл.i64(), {});
-    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
-    llvm::BasicBlock* найден = пл.блок(ф, "найден");
-    llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
-    llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "всего");
-    llvm::BasicBlock* вход = п.GetInsertBlock();
-    llvm::BasicBlock* условие = пл.блок(ф, "условие");
-    llvm::BasicBlock* тело = пл.блок(ф, "тело");
-    п.CreateBr(условие);
-    п.SetInsertPoint(условие);
-    llvm::PHINode* idx = п.CreatePHI(пл.i64(), 2, "idx_минимальный");
-    idx->addIncoming(п.getInt64(0), вход);
-    п.CreateCondBr(п.CreateICmpSLT(idx, всего, "продолжать_минимальный"), тело, не_найден);
-    п.SetInsertPoint(тело);
-    idx->addIncoming(п.CreateAdd(idx, п.getInt64(1), "idx_плюс1_мин"), тело);
-    п.CreateCondBr(готов(пл, п, idx), найден, условие);
-    п.SetInsertPoint(найден);
-    п.CreateRet(idx);
-    п.SetInsertPoint(не_найден);
-    п.CreateRet(п.getInt64(-1));
-    return ф;
+    return первый_готовый(пл, "ploma_детерм_минимальный_активный", {}, 0, false,
+                          [](llvm::IRBuilder<>&, llvm::Function*, llvm::Value* idx, llvm::Value*) { return idx; });
 }
 
 // `снять_ожидание`(что, поток), with the mutex held: every index waiting for `что` (registered by
