@@ -99,7 +99,6 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "free", пусто, {ptr});
     объявить(кг, "pthread_create", i32, {ptr, ptr, ptr, ptr});
     объявить(кг, "pthread_join", i32, {ptr, ptr});
-    объявить(кг, "pthread_self", ptr, {});
     объявить(кг, "pthread_mutex_init", i32, {ptr, ptr});
     объявить(кг, "pthread_cond_init", i32, {ptr, ptr});
     объявить(кг, "pthread_mutex_lock", i32, {ptr});
@@ -130,6 +129,8 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "time", time_t_, {ptr});
     объявить(кг, "clock_gettime", i32, {i32, ptr});
     объявить(кг, "realloc", ptr, {ptr, size_t_});
+    // Deterministic threads know the thread that started them.
+    объявить(кг, "pthread_self", ptr, {});
     // The run-time failure path.
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
