@@ -122,6 +122,12 @@ struct ВременноеЗначение {
     Тип тип;
 };
 
+// A `детерминировано` statement's batch: its size and the statement's position in it, from 0.
+struct МестоВПартии {
+    std::uint64_t размер = 1;
+    std::uint64_t номер = 0;
+};
+
 struct КадрЦикла {
     llvm::BasicBlock* блок_продолжения = nullptr;
     llvm::BasicBlock* блок_выхода = nullptr;
@@ -142,6 +148,9 @@ struct СостояниеФункции {
     std::vector<КадрЦикла> стек_циклов;
     llvm::Type* тип_значения_результата = nullptr;  // T while the function returns результат из T
     llvm::Value* детерм_индекс_потока = nullptr;
+    // A `детерминировано` statement that is not the last of its batch was generated: every exit of
+    // the function from here on closes the batch, whose rest may never be reached.
+    bool партия_открыта = false;
     // Texts owned by values in use while the rest of an expression is generated; a failing '?'
     // frees them.
     std::vector<llvm::Value*> временные_тексты;
@@ -173,7 +182,8 @@ struct Кодогенератор {
     СостояниеФункции функция;
     std::optional<std::string> контракт_возврата;
     КурсорРешений курсор_решений;
-    std::optional<std::uint64_t> размер_партии;
+    // The place of the `детерминировано` statement being generated in its batch.
+    std::optional<МестоВПартии> место_в_партии;
     // Source line of the statement being generated: run-time checks report it.
     std::uint64_t текущая_строка = 0;
 

@@ -42,5 +42,7 @@ void объявить_интерфейс_среды(Кодогенератор& 
 // result stops the program with "не хватило памяти" at the current source line.
 ИтогЗначения выделить_память(Кодогенератор& кг, std::string_view функция, std::vector<llvm::Value*> аргументы,
                              std::string_view имя);
+// pthread_create's result code: a thread that could not start stops the program.
+ИтогКода проверить_запуск_потока(Кодогенератор& кг, llvm::Value* код);
 
 }  // namespace плома

@@ -253,11 +253,14 @@ template <class Действие>
         п.CreateCall(*free, {п.CreateLoad(п.getPtrTy(), адрес, "значение_текстового_поля_для_освобождения")});
     }
     // The memory stays while weak references remain: `.жива()` reads the strong count through them.
+    // The finished object counts as one more weak release: whichever of it and the last weak release
+    // takes the weak count below zero frees, so a weak release in another thread never frees twice
+    // nor frees an object still being finished here.
     llvm::Value* адрес_слабого = п.CreateStructGEP(тип_счётчиков(к), объект, 1, "адрес_слабого_счётчика_при_free");
-    llvm::Value* слабый = прочитать_счётчик(кг, п, адрес_слабого, "слабый_счётчик_при_free");
+    llvm::Value* слабый = изменить_счётчик(кг, п, адрес_слабого, -1, "слабый_счётчик_при_free", "слабый_после_free");
     llvm::BasicBlock* освободить = llvm::BasicBlock::Create(к, "arc_реальный_free", функция);
     llvm::BasicBlock* отложить = llvm::BasicBlock::Create(к, "arc_отложить_free", функция);
-    п.CreateCondBr(п.CreateICmpEQ(слабый, п.getInt64(0), "нет_слабых_ссылок"), освободить, отложить);
+    п.CreateCondBr(п.CreateICmpEQ(слабый, п.getInt64(-1), "нет_слабых_ссылок"), освободить, отложить);
     п.SetInsertPoint(освободить);
     п.CreateCall(*free, {объект});
     п.CreateRetVoid();
@@ -397,11 +400,8 @@ void удержать_слабую(const Кодогенератор& кг, llvm:
     llvm::Value* адрес = п.CreateStructGEP(счётчики, объект, 1, "адрес_слабого_счётчика_при_release");
     llvm::Value* новый =
         изменить_счётчик(кг, п, адрес, -1, "текущий_слабый_счётчик_release", "новый_слабый_счётчик_release");
-    llvm::Value* адрес_сильного = п.CreateStructGEP(счётчики, объект, 0, "адрес_сильного_счётчика_при_weak_release");
-    llvm::Value* сильный = прочитать_счётчик(кг, п, адрес_сильного, "сильный_счётчик_при_weak_release");
-    llvm::Value* пора = п.CreateAnd(п.CreateICmpEQ(новый, п.getInt64(0), "нет_слабых_при_release"),
-                                    п.CreateICmpEQ(сильный, п.getInt64(0), "нет_сильных_при_weak_release"),
-                                    "пора_освободить_отложенный");
+    // Below zero only once the object was finished and this was the last weak reference.
+    llvm::Value* пора = п.CreateICmpEQ(новый, п.getInt64(-1), "пора_освободить_отложенный");
     llvm::BasicBlock* освободить = новый_блок_в(п, "arc_освободить_отложенный");
     llvm::BasicBlock* продолжить = новый_блок_в(п, "arc_weak_продолжить");
     п.CreateCondBr(пора, освободить, продолжить);

@@ -3,6 +3,7 @@
 #include "codegen/variables.h"
 
 #include "codegen/arrays.h"
+#include "codegen/builtins/threads.h"
 #include "codegen/casts.h"
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
@@ -223,6 +224,7 @@ bool счётный_результат(const Тип& тип) { return тип.е�
 // Each release handles structures first, then texts, then contracts.
 
 ИтогКода освободить_при_выходе_из_области(Кодогенератор& кг, const Выражение* возвращаемое) {
+    if (ИтогКода итог = закрыть_открытую_партию(кг); !итог) return итог;
     llvm::Value* возвращаемая = ячейка_возвращаемой(кг, возвращаемое);
     if (ИтогКода итог = отпустить_временные(кг); !итог) return итог;
     const std::vector<Область>& области = кг.функция.области;

@@ -5,9 +5,16 @@
                               print exactly what the first printed (deterministic threads take turns
                               in a fixed order, whatever the operating system's timing);
     run.py BIN гонки CASE     runs the built case under valgrind's helgrind: any report of a data
-                              race or of a lock misuse fails (exit 77, skipped, without valgrind).
+                              race or of a lock misuse fails (exit 77, skipped, without valgrind);
+    run.py BIN запуск CASE    runs the built case once in an address space too small for the stacks
+                              of many threads: exit code, output and errors must be the case's
+                              expectation. Valgrind cannot run in so little memory, so there is none.
+
+The repeated runs give the program one argument, "много": a case may do its large amount of work
+then and keep the runs under valgrind (no argument) short.
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -17,6 +24,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import run  # noqa: E402
 
 RUNS = 20
+# Room for the program but not for a few hundred thread stacks of the size set below.
+ADDRESS_SPACE = 256 << 20
+STACK = 8 << 20
 
 
 def build(bindir, case, work):
@@ -32,6 +42,17 @@ def build(bindir, case, work):
     return os.path.join(work, os.path.splitext(name)[0])
 
 
+def small_address_space():
+    resource.setrlimit(resource.RLIMIT_STACK, (STACK, STACK))
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+
+
+def expected(case):
+    with open(case, encoding="utf-8") as f:
+        _, block = run.split_case(f.read())
+    return run.parse_block(block)
+
+
 def main():
     bindir, mode, case = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
     if mode == "гонки" and not shutil.which("valgrind"):
@@ -41,6 +62,17 @@ def main():
         program = build(bindir, case, work)
         if not program:
             return 1
+        if mode == "запуск":
+            exp = expected(case)
+            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                               preexec_fn=small_address_space)
+            got = {"code": p.returncode, "out": p.stdout.decode("utf-8", "replace"),
+                   "err": p.stderr.decode("utf-8", "replace")}
+            for key in ("code", "out", "err"):
+                if got[key] != exp[key]:
+                    print("%s: ожидалось %r, получено %r" % (key, exp[key], got[key]))
+                    return 1
+            return 0
         if mode == "гонки":
             p = subprocess.run(["valgrind", "--tool=helgrind", "--error-exitcode=99", "-q", program], cwd=work,
                                stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
@@ -50,7 +82,8 @@ def main():
             return 0
         first = None
         for i in range(RUNS):
-            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            p = subprocess.run([program, "много"], cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                               timeout=60)
             if p.returncode != 0:
                 print("запуск %d: код %d\n%s" % (i + 1, p.returncode, p.stderr.decode("utf-8", "replace")))
                 return 1

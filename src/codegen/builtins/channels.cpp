@@ -18,7 +18,8 @@ namespace плома {
 
 namespace {
 
-constexpr std::uint64_t размер_записи = 272, смещение_cond = 128, смещение_флага = 256, смещение_слота = 264;
+constexpr std::uint64_t размер_записи = 272, смещение_cond = 128, смещение_флага = 256, смещение_ждущих = 260,
+                        смещение_слота = 264;
 constexpr const char* отказ_типа =
     "канал из …: поддерживаются только целочисленные и указательные типы значения в этой версии";
 
@@ -76,14 +77,19 @@ llvm::Value* из_ячейки(const Канал& к, llvm::Value* число) {
     п.SetInsertPoint(*ожидание);
     if (llvm::Value* индекс = кг.функция.детерм_индекс_потока) {
         // A deterministic thread holds the turn: waiting here would stop a sender that comes after
-        // it in the batch, so it waits through the scheduler, without the channel's lock.
-        if (ИтогКода итог = к.вызвать("pthread_mutex_unlock", {к.запись}, "разблокировка_перед_ожиданием"); !итог)
-            return неудача(std::move(итог).ошибка());
-        auto ждать = функция_среды(кг, "ploma_детерм_ждать_канал");
+        // it in the batch, so it waits through the scheduler, passed over by the turn until a send
+        // wakes it. The count of such waiters tells a send to wake them.
+        auto ждать = функция_планировщика(кг, "ploma_детерм_ждать");
         if (!ждать) return неудача(std::move(ждать).ошибка());
-        п.CreateCall(*ждать, {п.CreateLoad(п.getInt64Ty(), индекс, "мой_детерм_индекс"), к.запись});
+        llvm::Value* ждущие = к.адрес(смещение_ждущих, "указатель_на_ждущих");
+        llvm::Value* было = п.CreateLoad(п.getInt32Ty(), ждущие, "ждущих");
+        п.CreateStore(п.CreateAdd(было, п.getInt32(1)), ждущие);
+        п.CreateCall(*ждать, {п.CreateLoad(п.getInt64Ty(), индекс, "мой_детерм_индекс"),
+                              п.CreatePtrToInt(к.запись, п.getInt64Ty(), "канал_i64"), к.запись});
         if (ИтогКода итог = к.вызвать("pthread_mutex_lock", {к.запись}, "блокировка_после_ожидания"); !итог)
             return неудача(std::move(итог).ошибка());
+        llvm::Value* стало = п.CreateLoad(п.getInt32Ty(), ждущие, "ждущих_после");
+        п.CreateStore(п.CreateSub(стало, п.getInt32(1)), ждущие);
     } else if (ИтогКода итог = к.вызвать("pthread_cond_wait", {cond, к.запись}, "ожидание"); !итог) {
         return неудача(std::move(итог).ошибка());
     }
@@ -162,8 +168,20 @@ llvm::Value* из_ячейки(const Канал& к, llvm::Value* число) {
     // Every receiver waiting for the first value may go on: the flag never clears, so one woken
     // receiver would leave the others waiting for a send that may never come.
     if (ИтогКода итог = к.вызвать("pthread_cond_broadcast", {cond}, "сигнал"); !итог) return неудача(std::move(итог).ошибка());
+    llvm::Value* ждущие = п.CreateLoad(п.getInt32Ty(), к.адрес(смещение_ждущих, "указатель_на_ждущих"), "ждущих");
     if (ИтогКода итог = к.вызвать("pthread_mutex_unlock", {к.запись}, "разблокировка"); !итог)
         return неудача(std::move(итог).ошибка());
+    // Deterministic receivers wait through the scheduler, not on the channel's condition.
+    auto разбудить = функция_планировщика(кг, "ploma_детерм_разбудить");
+    if (!разбудить) return неудача(std::move(разбудить).ошибка());
+    auto будить = новый_блок(кг, "канал_разбудить_ждущих", "канал");
+    auto после = новый_блок(кг, "канал_после_пробуждения", "канал");
+    if (!будить || !после) return неудача(std::string("внутренняя ошибка: канал вне функции"));
+    п.CreateCondBr(п.CreateICmpNE(ждущие, п.getInt32(0), "есть_ждущие"), *будить, *после);
+    п.SetInsertPoint(*будить);
+    п.CreateCall(*разбудить, {п.CreatePtrToInt(к.запись, п.getInt64Ty(), "канал_i64")});
+    п.CreateBr(*после);
+    п.SetInsertPoint(*после);
     if (ИтогКода итог = отпустить_прежнее(к, элемент, прежнее); !итог) return неудача(std::move(итог).ошибка());
     if (ИтогКода итог = сгенерировать_точку_уступки(кг); !итог) return неудача(std::move(итог).ошибка());
     return static_cast<llvm::Value*>(п.getInt32(0));
@@ -204,6 +222,7 @@ llvm::Value* из_ячейки(const Канал& к, llvm::Value* число) {
     ИтогЗначения условие = вызвать_среду(кг, "pthread_cond_init", {cond, нет}, "init_условной_переменной");
     if (!условие) return условие;
     п.CreateStore(п.getInt32(0), п.CreateConstGEP1_64(п.getInt8Ty(), *запись, смещение_флага, "указатель_на_флаг"));
+    п.CreateStore(п.getInt32(0), п.CreateConstGEP1_64(п.getInt8Ty(), *запись, смещение_ждущих, "указатель_на_ждущих"));
     // An empty cell: what a send replaces and a release lets go of is then nothing.
     п.CreateStore(п.getInt64(0), п.CreateConstGEP1_64(п.getInt8Ty(), *запись, смещение_слота, "указатель_на_слот"));
     return запись;

@@ -1,14 +1,21 @@
 // The deterministic scheduler, written into the generated module once: deterministic threads take
 // turns in ascending cyclic order of their indices, and the turn passes only at yield points, so
 // output and channel traffic do not depend on the operating system's timing. One mutex and one
-// condition variable guard the turn, the registration counter and the active flags; every wait
+// condition variable guard the turn, the registration counter and the table of indices; every wait
 // re-checks its condition after a broadcast.
+//
+// Each index has a cell: whether it is active, what it waits for (nothing, the rest of its batch, a
+// value of a channel, the end of another index), the thread that registered it and its own thread.
+// A waiting thread is passed over by the turn and sleeps until what it waits for happens; when every
+// active thread waits, the turn is free and nobody runs until a value or an end arrives.
 //
 // The functions carry no debug location: they belong to no source line, and a location of the
 // function being generated when they are made would not verify.
 #include "codegen/builtins/threads.h"
 
 #include <functional>
+
+#include "semantic/messages.h"
 
 namespace плома {
 
@@ -17,7 +24,7 @@ namespace {
 struct Планировщик {
     Кодогенератор& кг;
     llvm::LLVMContext& к;
-    llvm::GlobalVariable* активен;
+    llvm::GlobalVariable* ячейки;
     llvm::GlobalVariable* ход;
     llvm::GlobalVariable* мьютекс;
     llvm::GlobalVariable* условие;
@@ -26,77 +33,98 @@ struct Планировщик {
     llvm::Function* unlock;
     llvm::Function* wait;
     llvm::Function* broadcast;
+    llvm::Function* self;
 
     llvm::Type* i64() const { return llvm::Type::getInt64Ty(к); }
-    llvm::Type* i32() const { return llvm::Type::getInt32Ty(к); }
     llvm::Type* ptr() const { return llvm::PointerType::getUnqual(к); }
+    llvm::Type* void_() const { return llvm::Type::getVoidTy(к); }
 
-    llvm::Function* функция(const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры) const {
+    llvm::Function* функция(const char* имя, llvm::Type* возврат, std::vector<llvm::Type*> параметры,
+                            bool своя = false) const {
         auto* тип = llvm::FunctionType::get(возврат, параметры, false);
-        return llvm::Function::Create(тип, llvm::GlobalValue::ExternalLinkage, имя, *кг.модуль);
+        return llvm::Function::Create(тип, своя ? llvm::GlobalValue::InternalLinkage : llvm::GlobalValue::ExternalLinkage,
+                                      имя, *кг.модуль);
     }
     llvm::BasicBlock* блок(llvm::Function* ф, const char* имя) const { return llvm::BasicBlock::Create(к, имя, ф); }
 
-    // The address of index `индекс`'s active flag; the table may have moved since the last call.
-    llvm::Value* адрес_флага(llvm::IRBuilder<>& п, llvm::Value* индекс, const char* имя) const {
-        llvm::Value* флаги = п.CreateLoad(ptr(), активен, "флаги_активности");
-        return п.CreateGEP(i32(), флаги, {индекс}, имя);
+    // The address of a field of index `индекс`'s cell; the table may have moved since the last call.
+    llvm::Value* поле(llvm::IRBuilder<>& п, llvm::Value* индекс, ПолеДетерм номер, const char* имя) const {
+        llvm::Value* таблица = п.CreateLoad(ptr(), ячейки, "ячейки_детерм");
+        llvm::Value* место = п.CreateAdd(п.CreateMul(индекс, п.getInt64(полей_детерм)),
+                                         п.getInt64(static_cast<std::uint64_t>(номер)));
+        return п.CreateGEP(i64(), таблица, {место}, имя);
     }
-    // Waits on the scheduler's condition until the turn is `я`'s.
-    void ждать_хода(llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Value* я, llvm::BasicBlock* готово) const {
-        llvm::BasicBlock* проверка = блок(ф, "проверка");
-        llvm::BasicBlock* ждать = блок(ф, "ждать");
-        п.CreateBr(проверка);
-        п.SetInsertPoint(проверка);
-        llvm::Value* сейчас = п.CreateLoad(i64(), ход, "ход_сейчас");
-        п.CreateCondBr(п.CreateICmpEQ(сейчас, я, "снова_мой"), готово, ждать);
-        п.SetInsertPoint(ждать);
-        п.CreateCall(wait, {условие, мьютекс}, "ожидание_yield");
-        п.CreateBr(проверка);
+    llvm::Value* прочитать(llvm::IRBuilder<>& п, llvm::Value* индекс, ПолеДетерм номер, const char* имя) const {
+        return п.CreateLoad(i64(), поле(п, индекс, номер, "адрес_поля"), имя);
+    }
+    llvm::Value* свой_поток(llvm::IRBuilder<>& п) const {
+        return п.CreatePtrToInt(п.CreateCall(self, {}, "этот_поток"), i64(), "этот_поток_i64");
+    }
+    // A loop over the indices handed out since the last reset; `тело` gets the index and continues
+    // the builder in the block it leaves open. The builder ends in the block after the loop.
+    void по_индексам(llvm::IRBuilder<>& п, llvm::Function* ф,
+                     const std::function<void(llvm::IRBuilder<>&, llvm::Value*)>& тело) const {
+        llvm::BasicBlock* перед = п.GetInsertBlock();
+        llvm::BasicBlock* условие_ = блок(ф, "по_индексам_условие");
+        llvm::BasicBlock* шаг = блок(ф, "по_индексам_тело");
+        llvm::BasicBlock* после = блок(ф, "по_индексам_после");
+        llvm::Value* всего = п.CreateLoad(i64(), счётчик, "выдано_индексов");
+        п.CreateBr(условие_);
+        п.SetInsertPoint(условие_);
+        llvm::PHINode* индекс = п.CreatePHI(i64(), 2, "индекс");
+        индекс->addIncoming(п.getInt64(0), перед);
+        п.CreateCondBr(п.CreateICmpSLT(индекс, всего, "есть_ещё"), шаг, после);
+        п.SetInsertPoint(шаг);
+        тело(п, индекс);
+        индекс->addIncoming(п.CreateAdd(индекс, п.getInt64(1), "следующий_индекс"), п.GetInsertBlock());
+        п.CreateBr(условие_);
+        п.SetInsertPoint(после);
+    }
+    // `если`(условие) then `действие`, continuing after it.
+    void если(llvm::IRBuilder<>& п, llvm::Value* условие_, const std::function<void(llvm::IRBuilder<>&)>& действие) const {
+        llvm::Function* ф = п.GetInsertBlock()->getParent();
+        llvm::BasicBlock* да = блок(ф, "да");
+        llvm::BasicBlock* дальше = блок(ф, "дальше");
+        п.CreateCondBr(условие_, да, дальше);
+        п.SetInsertPoint(да);
+        действие(п);
+        п.CreateBr(дальше);
+        п.SetInsertPoint(дальше);
     }
 };
 
-// The names of one scan for an active index: the function, its counter slot and the instructions.
-struct ИменаПоиска {
-    const char* функция;
-    const char* счётчик;
-    const char* значение;
-    const char* продолжать;
-    const char* адрес;
-    const char* активен;
-    const char* активен_ли;
-    const char* плюс1;
-};
+// Whether index `индекс` may hold the turn: active and waiting for nothing.
+llvm::Value* готов(const Планировщик& пл, llvm::IRBuilder<>& п, llvm::Value* индекс) {
+    llvm::Value* активен = пл.прочитать(п, индекс, ПолеДетерм::Активен, "активен_знач");
+    llvm::Value* ждёт = пл.прочитать(п, индекс, ПолеДетерм::Ждёт, "ждёт_знач");
+    return п.CreateAnd(п.CreateICmpNE(активен, п.getInt64(0)), п.CreateICmpEQ(ждёт, п.getInt64(0)), "готов_ли");
+}
 
-// A function giving the first active index among the candidates, −1 when none is active. The counter
-// runs from `начало` while `продолжать`(counter, indices handed out) holds; `индекс` makes the
-// candidate of a counter value.
-llvm::Function* первый_активный(
-    const Планировщик& пл, const ИменаПоиска& имена, std::vector<llvm::Type*> параметры, std::uint64_t начало,
-    const std::function<llvm::Value*(llvm::IRBuilder<>&, llvm::Value*, llvm::Value*)>& продолжать,
+// A function giving the first ready index among the candidates, −1 when none is ready. A counter
+// runs from `начало` up to the number of indices handed out since the last reset (that number
+// itself too when `включительно`); `индекс` makes the candidate of a counter value.
+llvm::Function* первый_готовый(
+    const Планировщик& пл, const char* имя, std::vector<llvm::Type*> параметры, std::uint64_t начало,
+    bool включительно,
     const std::function<llvm::Value*(llvm::IRBuilder<>&, llvm::Function*, llvm::Value*, llvm::Value*)>& индекс) {
-    llvm::Function* ф = пл.функция(имена.функция, пл.i64(), std::move(параметры));
-    llvm::BasicBlock* вход = пл.блок(ф, "вход");
-    llvm::BasicBlock* условие = пл.блок(ф, "условие");
-    llvm::BasicBlock* тело = пл.блок(ф, "тело");
-    llvm::BasicBlock* дальше = пл.блок(ф, "дальше");
+    llvm::Function* ф = пл.функция(имя, пл.i64(), std::move(параметры));
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
     llvm::BasicBlock* найден = пл.блок(ф, "найден");
     llvm::BasicBlock* не_найден = пл.блок(ф, "не_найден");
-    llvm::IRBuilder<> п(вход);
-    llvm::Value* слот = п.CreateAlloca(пл.i64(), nullptr, имена.счётчик);
-    п.CreateStore(п.getInt64(начало), слот);
-    llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "выдано_индексов");
+    llvm::Value* всего = п.CreateLoad(пл.i64(), пл.счётчик, "всего");
+    llvm::BasicBlock* вход = п.GetInsertBlock();
+    llvm::BasicBlock* условие = пл.блок(ф, "условие");
+    llvm::BasicBlock* тело = пл.блок(ф, "тело");
     п.CreateBr(условие);
     п.SetInsertPoint(условие);
-    llvm::Value* счёт = п.CreateLoad(пл.i64(), слот, имена.значение);
-    п.CreateCondBr(продолжать(п, счёт, всего), тело, не_найден);
+    llvm::PHINode* счёт = п.CreatePHI(пл.i64(), 2, "шаг");
+    счёт->addIncoming(п.getInt64(начало), вход);
+    llvm::Value* продолжать = включительно ? п.CreateICmpSLE(счёт, всего) : п.CreateICmpSLT(счёт, всего);
+    п.CreateCondBr(продолжать, тело, не_найден);
     п.SetInsertPoint(тело);
     llvm::Value* idx = индекс(п, ф, счёт, всего);
-    llvm::Value* активен = п.CreateLoad(пл.i32(), пл.адрес_флага(п, idx, имена.адрес), имена.активен);
-    п.CreateCondBr(п.CreateICmpNE(активен, п.getInt32(0), имена.активен_ли), найден, дальше);
-    п.SetInsertPoint(дальше);
-    п.CreateStore(п.CreateAdd(счёт, п.getInt64(1), имена.плюс1), слот);
-    п.CreateBr(условие);
+    счёт->addIncoming(п.CreateAdd(счёт, п.getInt64(1), "шаг_плюс1"), тело);
+    п.CreateCondBr(готов(пл, п, idx), найден, условие);
     п.SetInsertPoint(найден);
     п.CreateRet(idx);
     п.SetInsertPoint(не_найден);
@@ -104,44 +132,52 @@ llvm::Function* первый_активный(
     return ф;
 }
 
-// `следующий`(я): the first active index after я in cyclic order among the indices handed out since
-// the last reset, я itself last; −1 when none is active. Indices past the counter are never active.
+// `следующий`(я): the first ready index after я in cyclic order among the indices handed out since
+// the last reset, я itself last; −1 when none is ready.
 llvm::Function* следующий(const Планировщик& пл) {
-    return первый_активный(
-        пл,
-        {"ploma_детерм_следующий", "шаг", "шаг_знач", "продолжать", "адрес_активности", "активен_знач", "активен_ли",
-         "шаг_плюс1"},
-        {пл.i64()}, 1,
-        [](llvm::IRBuilder<>& п, llvm::Value* шаг, llvm::Value* всего) {
-            return п.CreateICmpSLE(шаг, всего, "продолжать");
-        },
-        [](llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Value* шаг, llvm::Value* всего) {
-            return п.CreateURem(п.CreateAdd(ф->getArg(0), шаг, "сумма"), всего, "idx");
-        });
+    return первый_готовый(пл, "ploma_детерм_следующий", {пл.i64()}, 1, true,
+                          [](llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Value* шаг, llvm::Value* всего) {
+                              return п.CreateURem(п.CreateAdd(ф->getArg(0), шаг, "сумма"), всего, "idx");
+                          });
 }
 
-// `минимальный_активный`(): the lowest active index, or −1.
+// `минимальный_активный`(): the lowest ready index, or −1.
 llvm::Function* минимальный_активный(const Планировщик& пл) {
-    return первый_активный(
-        пл,
-        {"ploma_детерм_минимальный_активный", "idx_минимальный", "idx_знач", "продолжать_минимальный",
-         "адрес_активности_мин", "активен_знач_мин", "активен_ли_мин", "idx_плюс1_мин"},
-        {}, 0,
-        [](llvm::IRBuilder<>& п, llvm::Value* idx, llvm::Value* всего) {
-            return п.CreateICmpSLT(idx, всего, "продолжать_минимальный");
-        },
-        [](llvm::IRBuilder<>&, llvm::Function*, llvm::Value* idx, llvm::Value*) { return idx; });
+    return первый_готовый(пл, "ploma_детерм_минимальный_активный", {}, 0, false,
+                          [](llvm::IRBuilder<>&, llvm::Function*, llvm::Value* idx, llvm::Value*) { return idx; });
 }
 
-// Waits (with the mutex held) until the turn is я's, or it is free and я is the lowest active
-// index, and takes it.
+// `снять_ожидание`(что, поток), with the mutex held: every index waiting for `что` (registered by
+// `поток`, when it is not 0) waits no more.
+llvm::Function* снять_ожидание(const Планировщик& пл) {
+    llvm::Function* ф = пл.функция("ploma_детерм_снять_ожидание", пл.void_(), {пл.i64(), пл.i64()}, true);
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    пл.по_индексам(п, ф, [&](llvm::IRBuilder<>& п, llvm::Value* индекс) {
+        llvm::Value* ждёт = пл.прочитать(п, индекс, ПолеДетерм::Ждёт, "ждёт_знач");
+        llvm::Value* породитель = пл.прочитать(п, индекс, ПолеДетерм::Породитель, "породитель_знач");
+        llvm::Value* любой = п.CreateICmpEQ(ф->getArg(1), п.getInt64(0), "любой_породитель");
+        llvm::Value* тот = п.CreateOr(любой, п.CreateICmpEQ(породитель, ф->getArg(1)), "тот_породитель");
+        пл.если(п, п.CreateAnd(п.CreateICmpEQ(ждёт, ф->getArg(0)), тот, "ждёт_этого"), [&](llvm::IRBuilder<>& п) {
+            п.CreateStore(п.getInt64(0), пл.поле(п, индекс, ПолеДетерм::Ждёт, "адрес_ожидания"));
+        });
+    });
+    п.CreateRetVoid();
+    return ф;
+}
+
+// With the mutex held: waits until я waits for nothing and the turn is я's, or it is free and я is
+// the lowest ready index, and takes it.
 void занять_ход(const Планировщик& пл, llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Function* минимальный,
                 llvm::Value* я) {
     llvm::BasicBlock* условие = пл.блок(ф, "условие");
+    llvm::BasicBlock* проверить_ход = пл.блок(ф, "проверить_ход");
     llvm::BasicBlock* ждать = пл.блок(ф, "ждать");
     llvm::BasicBlock* забрать = пл.блок(ф, "забрать");
     п.CreateBr(условие);
     п.SetInsertPoint(условие);
+    llvm::Value* ждёт = пл.прочитать(п, я, ПолеДетерм::Ждёт, "моё_ожидание");
+    п.CreateCondBr(п.CreateICmpEQ(ждёт, п.getInt64(0), "ничего_не_жду"), проверить_ход, ждать);
+    п.SetInsertPoint(проверить_ход);
     llvm::Value* ход = п.CreateLoad(пл.i64(), пл.ход, "ход");
     llvm::Value* мой = п.CreateICmpEQ(ход, я, "мой_ли_ход");
     llvm::Value* свободен = п.CreateICmpEQ(ход, п.getInt64(-1), "ход_свободен");
@@ -156,57 +192,47 @@ void занять_ход(const Планировщик& пл, llvm::IRBuilder<>& 
     п.CreateStore(я, пл.ход);
 }
 
-// `войти`(я, размер_партии): waits until the whole batch is registered, then for the turn.
+// `войти`(я): waits until the batch is complete (or closed) and the turn comes.
 llvm::Function* войти(const Планировщик& пл, llvm::Function* минимальный) {
-    llvm::Function* ф = пл.функция("ploma_детерм_войти", llvm::Type::getVoidTy(пл.к), {пл.i64(), пл.i64()});
-    llvm::BasicBlock* вход = пл.блок(ф, "вход");
-    llvm::BasicBlock* партия_условие = пл.блок(ф, "ждать_партию_условие");
-    llvm::BasicBlock* ждать_партию = пл.блок(ф, "ждать_партию");
-    llvm::IRBuilder<> п(вход);
+    llvm::Function* ф = пл.функция("ploma_детерм_войти", пл.void_(), {пл.i64()});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
     п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
-    п.CreateBr(партия_условие);
-    п.SetInsertPoint(партия_условие);
-    llvm::Value* счётчик = п.CreateLoad(пл.i64(), пл.счётчик, "счётчик_для_барьера");
-    llvm::BasicBlock* дальше = пл.блок(ф, "партия_в_сборе");
-    п.CreateCondBr(п.CreateICmpSGE(счётчик, ф->getArg(1), "партия_в_сборе"), дальше, ждать_партию);
-    п.SetInsertPoint(ждать_партию);
-    п.CreateCall(пл.wait, {пл.условие, пл.мьютекс}, "ожидание_партии");
-    п.CreateBr(партия_условие);
-    п.SetInsertPoint(дальше);
     занять_ход(пл, п, ф, минимальный, ф->getArg(0));
     п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
     п.CreateRetVoid();
     return ф;
 }
 
-// `yield`(я): the turn goes to the next active index; я waits until it comes back.
-llvm::Function* уступить(const Планировщик& пл, llvm::Function* следующий) {
-    llvm::Function* ф = пл.функция("ploma_детерм_yield", llvm::Type::getVoidTy(пл.к), {пл.i64()});
-    llvm::BasicBlock* вход = пл.блок(ф, "вход");
-    llvm::IRBuilder<> п(вход);
+// `yield`(я): the turn goes to the next ready index; я waits until it comes back.
+llvm::Function* уступить(const Планировщик& пл, llvm::Function* следующий, llvm::Function* минимальный) {
+    llvm::Function* ф = пл.функция("ploma_детерм_yield", пл.void_(), {пл.i64()});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
     llvm::Value* я = ф->getArg(0);
     п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
     llvm::Value* следующий_индекс = п.CreateCall(следующий, {я}, "следующий");
     п.CreateStore(следующий_индекс, пл.ход);
-    п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
     llvm::BasicBlock* готово = пл.блок(ф, "готово");
-    llvm::BasicBlock* ждать = пл.блок(ф, "ждать_хода");
-    п.CreateCondBr(п.CreateICmpEQ(следующий_индекс, я, "это_я_сам"), готово, ждать);
-    п.SetInsertPoint(ждать);
-    пл.ждать_хода(п, ф, я, готово);
+    llvm::BasicBlock* передать = пл.блок(ф, "передать");
+    п.CreateCondBr(п.CreateICmpEQ(следующий_индекс, я, "это_я_сам"), готово, передать);
+    п.SetInsertPoint(передать);
+    п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
+    занять_ход(пл, п, ф, минимальный, я);
+    п.CreateBr(готово);
     п.SetInsertPoint(готово);
     п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
     п.CreateRetVoid();
     return ф;
 }
 
-// `выйти`(я): я is no longer active; the turn goes on, or becomes free when nobody is left.
-llvm::Function* выйти(const Планировщик& пл, llvm::Function* следующий) {
-    llvm::Function* ф = пл.функция("ploma_детерм_выйти", llvm::Type::getVoidTy(пл.к), {пл.i64()});
+// `выйти`(я): я is no longer active; whoever waited for its end goes on; the turn goes on, or
+// becomes free when nobody is ready.
+llvm::Function* выйти(const Планировщик& пл, llvm::Function* следующий, llvm::Function* снять) {
+    llvm::Function* ф = пл.функция("ploma_детерм_выйти", пл.void_(), {пл.i64()});
     llvm::IRBuilder<> п(пл.блок(ф, "вход"));
     llvm::Value* я = ф->getArg(0);
     п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
-    п.CreateStore(п.getInt32(0), пл.адрес_флага(п, я, "адрес_своего_флага"));
+    п.CreateStore(п.getInt64(0), пл.поле(п, я, ПолеДетерм::Активен, "адрес_своего_флага"));
+    п.CreateCall(снять, {п.CreateSub(п.getInt64(-1), я, "конец_меня"), п.getInt64(0)});
     п.CreateStore(п.CreateCall(следующий, {я}, "следующий"), пл.ход);
     п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
     п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
@@ -214,60 +240,107 @@ llvm::Function* выйти(const Планировщик& пл, llvm::Function* �
     return ф;
 }
 
-// `ждать_канал`(я, канал): a deterministic thread whose channel holds no value yet, called with
-// neither lock held. While other deterministic threads are active it passes its turn and gets it
-// back (the sender may be one of them, scheduled after it); alone, it leaves the turn-taking, waits
-// on the channel as any thread does, and rejoins. It returns without a lock; the caller re-checks.
-llvm::Function* ждать_канал(const Планировщик& пл, llvm::Function* следующий, llvm::Function* минимальный) {
-    llvm::Function* ф = пл.функция("ploma_детерм_ждать_канал", llvm::Type::getVoidTy(пл.к), {пл.i64(), пл.ptr()});
-    llvm::BasicBlock* вход = пл.блок(ф, "вход");
-    llvm::IRBuilder<> п(вход);
-    llvm::Value* я = ф->getArg(0);
-    llvm::Value* канал = ф->getArg(1);
-    п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
-    llvm::Value* следующий_индекс = п.CreateCall(следующий, {я}, "следующий");
-    llvm::BasicBlock* уступить = пл.блок(ф, "уступить_ход");
-    llvm::BasicBlock* один = пл.блок(ф, "один_в_очереди");
-    llvm::BasicBlock* готово = пл.блок(ф, "готово");
-    п.CreateCondBr(п.CreateICmpEQ(следующий_индекс, я, "никого_кроме_меня"), один, уступить);
-
-    п.SetInsertPoint(уступить);
-    п.CreateStore(следующий_индекс, пл.ход);
+// With the mutex held and я's wait noted: the turn goes on without я; я sleeps until what it waits
+// for has happened and the turn comes back.
+void переждать(const Планировщик& пл, llvm::IRBuilder<>& п, llvm::Function* ф, llvm::Function* следующий,
+               llvm::Function* минимальный, llvm::Value* я) {
+    п.CreateStore(п.CreateCall(следующий, {я}, "следующий"), пл.ход);
     п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
-    пл.ждать_хода(п, ф, я, готово);
-
-    // Nobody of the turn-taking can send: the value comes from outside it, whenever it comes.
-    п.SetInsertPoint(один);
-    п.CreateStore(п.getInt32(0), пл.адрес_флага(п, я, "адрес_своего_флага"));
-    п.CreateStore(п.getInt64(-1), пл.ход);
-    п.CreateCall(пл.broadcast, {пл.условие}, "broadcast_ухода");
-    п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock_перед_каналом");
-    п.CreateCall(пл.lock, {канал}, "блокировка_канала");
-    llvm::BasicBlock* проверка = пл.блок(ф, "канал_проверка_флага");
-    llvm::BasicBlock* ожидание = пл.блок(ф, "канал_ожидание");
-    llvm::BasicBlock* есть = пл.блок(ф, "канал_значение_готово");
-    п.CreateBr(проверка);
-    п.SetInsertPoint(проверка);
-    llvm::Value* адрес = п.CreateConstGEP1_64(п.getInt8Ty(), канал, 256, "указатель_на_флаг");
-    llvm::Value* флаг = п.CreateLoad(пл.i32(), адрес, "текущий_флаг");
-    п.CreateCondBr(п.CreateICmpNE(флаг, п.getInt32(0), "флаг_установлен"), есть, ожидание);
-    п.SetInsertPoint(ожидание);
-    п.CreateCall(пл.wait, {п.CreateConstGEP1_64(п.getInt8Ty(), канал, 128, "указатель_на_cond"), канал}, "ожидание");
-    п.CreateBr(проверка);
-    п.SetInsertPoint(есть);
-    п.CreateCall(пл.unlock, {канал}, "разблокировка_канала");
-    п.CreateCall(пл.lock, {пл.мьютекс}, "lock_возврата");
-    п.CreateStore(п.getInt32(1), пл.адрес_флага(п, я, "адрес_своего_флага_снова"));
     занять_ход(пл, п, ф, минимальный, я);
-    п.CreateBr(готово);
+}
 
-    п.SetInsertPoint(готово);
+// `ждать`(я, что, замок): я, holding the turn, waits for `что` (a channel's value); `замок`, the
+// channel's own lock, is let go only once the wait is noted, so a send after it wakes я.
+llvm::Function* ждать(const Планировщик& пл, llvm::Function* следующий, llvm::Function* минимальный) {
+    llvm::Function* ф = пл.функция("ploma_детерм_ждать", пл.void_(), {пл.i64(), пл.i64(), пл.ptr()});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    llvm::Value* я = ф->getArg(0);
+    п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
+    п.CreateStore(ф->getArg(1), пл.поле(п, я, ПолеДетерм::Ждёт, "адрес_ожидания"));
+    п.CreateCall(пл.unlock, {ф->getArg(2)}, "разблокировка_замка");
+    переждать(пл, п, ф, следующий, минимальный, я);
     п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
     п.CreateRetVoid();
     return ф;
 }
 
+// `ждать_потока`(я, поток): before я joins a thread, it waits (without the turn) until that thread,
+// when it is another active deterministic one, has left the turn-taking.
+llvm::Function* ждать_потока(const Планировщик& пл, llvm::Function* следующий, llvm::Function* минимальный) {
+    llvm::Function* ф = пл.функция("ploma_детерм_ждать_потока", пл.void_(), {пл.i64(), пл.ptr()});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    llvm::Value* я = ф->getArg(0);
+    llvm::Value* поток = п.CreatePtrToInt(ф->getArg(1), пл.i64(), "поток_i64");
+    llvm::Value* слот = п.CreateAlloca(пл.i64(), nullptr, "чей_конец");
+    п.CreateStore(п.getInt64(0), слот);
+    п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
+    пл.по_индексам(п, ф, [&](llvm::IRBuilder<>& п, llvm::Value* индекс) {
+        llvm::Value* активен = пл.прочитать(п, индекс, ПолеДетерм::Активен, "активен_знач");
+        llvm::Value* его = п.CreateICmpEQ(пл.прочитать(п, индекс, ПолеДетерм::Поток, "поток_знач"), поток, "его_поток");
+        llvm::Value* другой = п.CreateICmpNE(индекс, я, "не_я");
+        пл.если(п, п.CreateAnd(п.CreateAnd(его, другой), п.CreateICmpNE(активен, п.getInt64(0)), "ждать_его"),
+                [&](llvm::IRBuilder<>& п) { п.CreateStore(п.CreateSub(п.getInt64(-1), индекс, "конец_его"), слот); });
+    });
+    llvm::Value* конец = п.CreateLoad(пл.i64(), слот, "конец");
+    пл.если(п, п.CreateICmpNE(конец, п.getInt64(0), "есть_чего_ждать"), [&](llvm::IRBuilder<>& п) {
+        п.CreateStore(конец, пл.поле(п, я, ПолеДетерм::Ждёт, "адрес_ожидания"));
+        переждать(пл, п, ф, следующий, минимальный, я);
+    });
+    п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
+    п.CreateRetVoid();
+    return ф;
+}
+
+// `разбудить`(что): a channel got its first value; every index waiting for it goes on.
+llvm::Function* разбудить(const Планировщик& пл, llvm::Function* снять) {
+    llvm::Function* ф = пл.функция("ploma_детерм_разбудить", пл.void_(), {пл.i64()});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
+    п.CreateCall(снять, {ф->getArg(0), п.getInt64(0)});
+    п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
+    п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
+    п.CreateRetVoid();
+    return ф;
+}
+
+// `закрыть_партии`(): the threads this thread registered that wait for the rest of their batch go
+// on: it is about to wait or to leave, and the rest may never come.
+llvm::Function* закрыть_партии(const Планировщик& пл, llvm::Function* снять) {
+    llvm::Function* ф = пл.функция("ploma_детерм_закрыть_партии", пл.void_(), {});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    п.CreateCall(пл.lock, {пл.мьютекс}, "lock");
+    п.CreateCall(снять, {п.getInt64(ждёт_партию), пл.свой_поток(п)});
+    п.CreateCall(пл.broadcast, {пл.условие}, "broadcast");
+    п.CreateCall(пл.unlock, {пл.мьютекс}, "unlock");
+    п.CreateRetVoid();
+    return ф;
+}
+
+// `сбросить`(), with the mutex held: numbering starts again after the highest index still active,
+// so a thread that goes on across the reset keeps its index and its turn.
+llvm::Function* сбросить(const Планировщик& пл) {
+    llvm::Function* ф = пл.функция("ploma_детерм_сбросить", пл.void_(), {});
+    llvm::IRBuilder<> п(пл.блок(ф, "вход"));
+    llvm::Value* слот = п.CreateAlloca(пл.i64(), nullptr, "новый_счётчик");
+    п.CreateStore(п.getInt64(0), слот);
+    пл.по_индексам(п, ф, [&](llvm::IRBuilder<>& п, llvm::Value* индекс) {
+        llvm::Value* активен = пл.прочитать(п, индекс, ПолеДетерм::Активен, "активен_знач");
+        пл.если(п, п.CreateICmpNE(активен, п.getInt64(0), "активен_ли"), [&](llvm::IRBuilder<>& п) {
+            п.CreateStore(п.CreateAdd(индекс, п.getInt64(1)), слот);
+        });
+    });
+    п.CreateStore(п.CreateLoad(пл.i64(), слот, "после_сброса"), пл.счётчик);
+    п.CreateRetVoid();
+    return ф;
+}
+
 }  // namespace
+
+Итог<llvm::Function*, std::string> функция_планировщика(Кодогенератор& кг, const char* имя) {
+    if (ИтогКода итог = сгенерировать_планировщик(кг); !итог) return неудача(std::move(итог).ошибка());
+    if (llvm::Function* функция = кг.модуль->getFunction(имя)) return функция;
+    return неудача(сообщение("внутренняя ошибка: {} не была объявлена", {имя}));
+}
 
 Итог<llvm::Function*, std::string> функция_расширения_таблицы(Кодогенератор& кг) {
     const char* const имя = "ploma_расширить_таблицу";
@@ -325,8 +398,8 @@ llvm::Function* ждать_канал(const Планировщик& пл, llvm::
 
 ИтогКода сгенерировать_планировщик(Кодогенератор& кг) {
     if (кг.модуль->getFunction("ploma_детерм_войти")) return {};
-    auto активен = глобальная_среды(кг, "ploma_детерм_активен");
-    if (!активен) return неудача(std::move(активен).ошибка());
+    auto ячейки = глобальная_среды(кг, "ploma_детерм_активен");
+    if (!ячейки) return неудача(std::move(ячейки).ошибка());
     auto ход = глобальная_среды(кг, "ploma_детерм_ход");
     if (!ход) return неудача(std::move(ход).ошибка());
     auto мьютекс = глобальная_среды(кг, "ploma_детерм_мьютекс");
@@ -339,15 +412,23 @@ llvm::Function* ждать_канал(const Планировщик& пл, llvm::
     auto unlock = функция_среды(кг, "pthread_mutex_unlock");
     auto wait = функция_среды(кг, "pthread_cond_wait");
     auto broadcast = функция_среды(кг, "pthread_cond_broadcast");
-    if (!lock || !unlock || !wait || !broadcast)
+    auto self = функция_среды(кг, "pthread_self");
+    if (!lock || !unlock || !wait || !broadcast || !self)
         return неудача(std::string("внутренняя ошибка: функции pthread планировщика не были объявлены"));
-    const Планировщик пл{кг, кг.контекст, *активен, *ход, *мьютекс, *условие, *счётчик, *lock, *unlock, *wait, *broadcast};
+    const Планировщик пл{кг,       кг.контекст, *ячейки, *ход,       *мьютекс, *условие, *счётчик,
+                          *lock,    *unlock,     *wait,   *broadcast, *self};
+    // Each is made with a builder of its own: the generator's builder stays where it stood.
     llvm::Function* след = следующий(пл);
     llvm::Function* мин = минимальный_активный(пл);
+    llvm::Function* снять = снять_ожидание(пл);
     войти(пл, мин);
-    уступить(пл, след);
-    выйти(пл, след);
-    ждать_канал(пл, след, мин);
+    уступить(пл, след, мин);
+    выйти(пл, след, снять);
+    ждать(пл, след, мин);
+    ждать_потока(пл, след, мин);
+    разбудить(пл, снять);
+    закрыть_партии(пл, снять);
+    сбросить(пл);
     return {};
 }
 

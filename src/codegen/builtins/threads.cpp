@@ -5,6 +5,8 @@
 // written only with the scheduler's mutex held, so threads may start and join threads.
 #include "codegen/builtins/threads.h"
 
+#include <llvm/TargetParser/Triple.h>
+
 #include "codegen/builtins/builtins.h"
 #include "codegen/builtins/frame.h"
 #include "codegen/expressions.h"
@@ -79,32 +81,62 @@ template <class Д>
     return адрес;
 }
 
-// Registration of a deterministic thread: the next index, its active flag set, every waiter woken
-// (those in `войти` re-check the batch). The index is written into the argument block at `смещение`.
-ИтогКода зарегистрировать(Кодогенератор& кг, llvm::Value* буфер, std::uint64_t смещение) {
-    auto счётчик = глобальная_среды(кг, "ploma_детерм_счётчик");
-    if (!счётчик) return неудача(std::move(счётчик).ошибка());
-    auto активен = глобальная_среды(кг, "ploma_детерм_активен");
-    if (!активен) return неудача(std::move(активен).ошибка());
+// The address of field `поле` of deterministic index `индекс`'s cell, the table grown to hold it.
+// Called with the scheduler's mutex held.
+ИтогЗначения поле_ячейки_детерм(Кодогенератор& кг, llvm::Value* индекс, ПолеДетерм поле, const char* имя) {
+    auto ячейки = глобальная_среды(кг, "ploma_детерм_активен");
+    if (!ячейки) return неудача(std::move(ячейки).ошибка());
     auto ёмкость = глобальная_среды(кг, "ploma_детерм_ёмкость");
     if (!ёмкость) return неудача(std::move(ёмкость).ошибка());
+    auto расширить = функция_расширения_таблицы(кг);
+    if (!расширить) return неудача(std::move(расширить).ошибка());
+    llvm::IRBuilder<>& п = кг.построитель;
+    llvm::Value* таблица = п.CreateCall(*расширить, {*ячейки, *ёмкость, индекс, п.getInt64(8 * полей_детерм)}, "ячейки_детерм");
+    if (ИтогКода итог = проверить_память(кг, таблица); !итог) return неудача(std::move(итог).ошибка());
+    llvm::Value* место = п.CreateAdd(п.CreateMul(индекс, п.getInt64(полей_детерм)),
+                                     п.getInt64(static_cast<std::uint64_t>(поле)));
+    return п.CreateGEP(п.getInt64Ty(), таблица, {место}, имя);
+}
+
+ИтогЗначения этот_поток(Кодогенератор& кг) {
+    ИтогЗначения поток = вызвать_среду(кг, "pthread_self", {}, "этот_поток");
+    if (!поток) return поток;
+    return кг.построитель.CreatePtrToInt(*поток, кг.построитель.getInt64Ty(), "этот_поток_i64");
+}
+
+// Registration of a deterministic thread: the next index, marked active and waiting for the rest of
+// its batch (the last member lets the batch go once it is in the thread table). Every waiter is
+// woken. The index is written into the argument block at `смещение` and is the value.
+ИтогЗначения зарегистрировать(Кодогенератор& кг, llvm::Value* буфер, std::uint64_t смещение) {
+    auto счётчик = глобальная_среды(кг, "ploma_детерм_счётчик");
+    if (!счётчик) return неудача(std::move(счётчик).ошибка());
     auto условие = глобальная_среды(кг, "ploma_детерм_cond");
     if (!условие) return неудача(std::move(условие).ошибка());
     auto broadcast = функция_среды(кг, "pthread_cond_broadcast");
     if (!broadcast) return неудача(std::move(broadcast).ошибка());
-    auto расширить = функция_расширения_таблицы(кг);
-    if (!расширить) return неудача(std::move(расширить).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
-    return под_мьютексом(кг, "детерм_родитель_блокировка", "детерм_родитель_разблокировка", [&]() -> ИтогКода {
-        llvm::Value* индекс = п.CreateLoad(п.getInt64Ty(), *счётчик, "мой_детерм_индекс_родитель");
+    llvm::Value* индекс = nullptr;
+    ИтогКода итог = под_мьютексом(кг, "детерм_родитель_блокировка", "детерм_родитель_разблокировка", [&]() -> ИтогКода {
+        индекс = п.CreateLoad(п.getInt64Ty(), *счётчик, "мой_детерм_индекс_родитель");
         п.CreateStore(п.CreateAdd(индекс, п.getInt64(1), "следующий_детерм_счётчик"), *счётчик);
-        llvm::Value* флаги = п.CreateCall(*расширить, {*активен, *ёмкость, индекс, п.getInt64(4)}, "флаги_активности");
-        if (ИтогКода итог = проверить_память(кг, флаги); !итог) return итог;
-        п.CreateStore(п.getInt32(1), п.CreateGEP(п.getInt32Ty(), флаги, {индекс}, "адрес_флага_родитель"));
+        ИтогЗначения поток = этот_поток(кг);
+        if (!поток) return неудача(std::move(поток).ошибка());
+        const std::pair<ПолеДетерм, llvm::Value*> поля[] = {
+            {ПолеДетерм::Активен, п.getInt64(1)},
+            {ПолеДетерм::Ждёт, п.getInt64(ждёт_партию)},
+            {ПолеДетерм::Породитель, *поток},
+            {ПолеДетерм::Поток, п.getInt64(0)}};
+        for (const auto& [поле, значение] : поля) {
+            ИтогЗначения адрес = поле_ячейки_детерм(кг, индекс, поле, "адрес_флага_родитель");
+            if (!адрес) return неудача(std::move(адрес).ошибка());
+            п.CreateStore(значение, *адрес);
+        }
         п.CreateStore(индекс, п.CreateConstGEP1_64(п.getInt8Ty(), буфер, смещение, "ячейка_детерм_индекса"));
         п.CreateCall(*broadcast, {*условие}, "детерм_родитель_broadcast");
         return {};
     });
+    if (!итог) return неудача(std::move(итог).ошибка());
+    return индекс;
 }
 
 // The end of a thread: a deterministic one leaves the turn-taking, the body's variables are
@@ -136,7 +168,6 @@ struct СохранённоеМесто {
                                                    bool есть_буфер) {
     llvm::LLVMContext& к = кг.контекст;
     llvm::IRBuilder<>& п = кг.построитель;
-    const std::uint64_t партия = кг.размер_партии.value_or(1);
     ++кг.счётчик_параллельных_блоков;
     const std::string имя = "параллельно_блок_" + std::to_string(кг.счётчик_параллельных_блоков);
     llvm::Type* ptr = п.getPtrTy();
@@ -168,7 +199,7 @@ struct СохранённоеМесто {
         кг.функция.детерм_индекс_потока = *слот;
         auto войти = функция_среды(кг, "ploma_детерм_войти");
         if (!войти) return неудача(std::move(войти).ошибка());
-        п.CreateCall(*войти, {индекс, п.getInt64(партия)});
+        п.CreateCall(*войти, {индекс});
     }
     if (есть_буфер) {
         auto free = функция_среды(кг, "free");
@@ -195,11 +226,11 @@ bool программа_запускает_потоки(const std::vector<Объ
     return false;
 }
 
-std::vector<std::optional<std::uint64_t>> размеры_партий(const Блок& блок) {
-    std::vector<std::optional<std::uint64_t>> размеры(блок.операторы.size());
+std::vector<std::optional<МестоВПартии>> места_в_партиях(const Блок& блок) {
+    std::vector<std::optional<МестоВПартии>> места(блок.операторы.size());
     std::vector<std::size_t> ждут;
     auto закрыть = [&] {
-        for (std::size_t место : ждут) размеры[место] = ждут.size();
+        for (std::size_t i = 0; i < ждут.size(); ++i) места[ждут[i]] = МестоВПартии{ждут.size(), i};
         ждут.clear();
     };
     for (std::size_t i = 0; i < блок.операторы.size(); ++i) {
@@ -211,7 +242,7 @@ std::vector<std::optional<std::uint64_t>> размеры_партий(const Бл
         }
     }
     закрыть();
-    return размеры;
+    return места;
 }
 
 bool это_функция_потока(const Кодогенератор& кг) {
@@ -228,6 +259,8 @@ bool это_функция_потока(const Кодогенератор& кг) 
         if (ИтогКода итог = сгенерировать_планировщик(кг); !итог) return итог;
     const auto каналы = каналы_функции(кг);
     const bool есть_буфер = !каналы.empty() || детерминировано;
+    // Read before the body is generated: its statements have places of their own.
+    const МестоВПартии место_в_партии = кг.место_в_партии.value_or(МестоВПартии{});
 
     СохранённоеМесто место{std::move(кг.функция), п.GetInsertBlock(), п.getCurrentDebugLocation(),
                            кг.отладка ? кг.отладка->текущая_подпрограмма : nullptr, кг.текущая_строка};
@@ -242,6 +275,7 @@ bool это_функция_потока(const Кодогенератор& кг) 
 
     // The spawn site.
     llvm::Value* буфер = llvm::ConstantPointerNull::get(п.getPtrTy());
+    llvm::Value* индекс_детерм = nullptr;
     if (есть_буфер) {
         const std::uint64_t байт = 8 * каналы.size() + (детерминировано ? 8 : 0);
         ИтогЗначения память = выделить_память(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, байт)},
@@ -254,14 +288,19 @@ bool это_функция_потока(const Кодогенератор& кг) 
             п.CreateStore(п.CreatePtrToInt(канал, п.getInt64Ty(), "канал_в_i64"),
                           п.CreateConstGEP1_64(п.getInt8Ty(), буфер, 8 * i, "ячейка_буфера_каналов"));
         }
-        if (детерминировано)
-            if (ИтогКода итог = зарегистрировать(кг, буфер, 8 * каналы.size()); !итог) return итог;
+        if (детерминировано) {
+            ИтогЗначения индекс = зарегистрировать(кг, буфер, 8 * каналы.size());
+            if (!индекс) return неудача(std::move(индекс).ошибка());
+            индекс_детерм = *индекс;
+            if (место_в_партии.номер + 1 < место_в_партии.размер) кг.функция.партия_открыта = true;
+        }
     }
     auto id = создать_alloca_во_входе(кг, п.getPtrTy(), "id_потока");
     if (!id) return неудача(std::move(id).ошибка());
     ИтогЗначения запуск = вызвать_среду(
         кг, "pthread_create", {*id, llvm::ConstantPointerNull::get(п.getPtrTy()), *функция, буфер}, "запуск_потока");
     if (!запуск) return неудача(std::move(запуск).ошибка());
+    if (ИтогКода итог = проверить_запуск_потока(кг, *запуск); !итог) return итог;
     auto количество = глобальная_среды(кг, "ploma_количество_потоков");
     if (!количество) return неудача(std::move(количество).ошибка());
     return под_мьютексом(кг, "блокировка_таблицы_потоков", "разблокировка_таблицы_потоков", [&]() -> ИтогКода {
@@ -271,8 +310,34 @@ bool это_функция_потока(const Кодогенератор& кг) 
         if (!таблица) return неудача(std::move(таблица).ошибка());
         п.CreateStore(значение, п.CreateGEP(п.getPtrTy(), *таблица, {индекс}, "адрес_ячейки_потока"));
         п.CreateStore(п.CreateAdd(индекс, п.getInt64(1), "новый_индекс_потока"), *количество);
+        // A deterministic thread is known by its thread from here on, before anyone can join it;
+        // its batch goes only once every member is in the table.
+        if (индекс_детерм) {
+            ИтогЗначения поток = поле_ячейки_детерм(кг, индекс_детерм, ПолеДетерм::Поток, "адрес_потока_детерм");
+            if (!поток) return неудача(std::move(поток).ошибка());
+            п.CreateStore(п.CreatePtrToInt(значение, п.getInt64Ty(), "id_потока_i64"), *поток);
+            if (место_в_партии.номер + 1 >= место_в_партии.размер) {
+                auto снять = функция_планировщика(кг, "ploma_детерм_снять_ожидание");
+                if (!снять) return неудача(std::move(снять).ошибка());
+                ИтогЗначения сам = этот_поток(кг);
+                if (!сам) return неудача(std::move(сам).ошибка());
+                п.CreateCall(*снять, {п.getInt64(ждёт_партию), *сам});
+                auto условие = глобальная_среды(кг, "ploma_детерм_cond");
+                if (!условие) return неудача(std::move(условие).ошибка());
+                ИтогЗначения разбудить = вызвать_среду(кг, "pthread_cond_broadcast", {*условие}, "партия_в_сборе");
+                if (!разбудить) return неудача(std::move(разбудить).ошибка());
+            }
+        }
         return {};
     });
+}
+
+ИтогКода закрыть_открытую_партию(Кодогенератор& кг) {
+    if (!кг.функция.партия_открыта) return {};
+    auto закрыть = функция_планировщика(кг, "ploma_детерм_закрыть_партии");
+    if (!закрыть) return неудача(std::move(закрыть).ошибка());
+    кг.построитель.CreateCall(*закрыть, {});
+    return {};
 }
 
 ИтогКода сгенерировать_точку_уступки(Кодогенератор& кг) {
@@ -284,6 +349,51 @@ bool это_функция_потока(const Кодогенератор& кг) 
     п.CreateCall(*уступить, {п.CreateLoad(п.getInt64Ty(), слот, "мой_детерм_индекс")});
     return {};
 }
+
+namespace {
+
+// Before a join: the batches this thread left open go on (they may be waiting for what the join
+// waits for).
+ИтогКода закрыть_партии_перед_ожиданием(Кодогенератор& кг) {
+    auto закрыть = функция_планировщика(кг, "ploma_детерм_закрыть_партии");
+    if (!закрыть) return неудача(std::move(закрыть).ошибка());
+    кг.построитель.CreateCall(*закрыть, {});
+    return {};
+}
+
+// pthread_join of `поток`; a deterministic thread first lets the turn go while another
+// deterministic thread it joins still takes turns. A thread never joins itself: it gets the code
+// pthread_join would give (EDEADLK) at once. The result code is the value.
+ИтогЗначения присоединить(Кодогенератор& кг, llvm::Value* поток, const char* имя) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    ИтогЗначения сам = вызвать_среду(кг, "pthread_self", {}, "этот_поток");
+    if (!сам) return сам;
+    auto чужой = новый_блок(кг, "присоединить_поток", "дождаться_поток");
+    auto свой = новый_блок(кг, "присоединить_себя", "дождаться_поток");
+    auto после = новый_блок(кг, "присоединение_готово", "дождаться_поток");
+    if (!чужой || !свой || !после) return неудача(std::string("внутренняя ошибка: 'дождаться_поток' вызван вне тела функции"));
+    п.CreateCondBr(п.CreateICmpEQ(поток, *сам, "это_я_сам"), *свой, *чужой);
+    п.SetInsertPoint(*чужой);
+    if (llvm::Value* слот = кг.функция.детерм_индекс_потока) {
+        auto ждать = функция_планировщика(кг, "ploma_детерм_ждать_потока");
+        if (!ждать) return неудача(std::move(ждать).ошибка());
+        п.CreateCall(*ждать, {п.CreateLoad(п.getInt64Ty(), слот, "мой_детерм_индекс"), поток});
+    }
+    ИтогЗначения код = вызвать_среду(кг, "pthread_join", {поток, llvm::ConstantPointerNull::get(п.getPtrTy())}, имя);
+    if (!код) return код;
+    llvm::BasicBlock* после_join = п.GetInsertBlock();
+    п.CreateBr(*после);
+    п.SetInsertPoint(*свой);
+    п.CreateBr(*после);
+    п.SetInsertPoint(*после);
+    const bool windows = llvm::Triple(кг.модуль->getTargetTriple()).isOSWindows();
+    llvm::PHINode* итог = п.CreatePHI((*код)->getType(), 2, "код_join");
+    итог->addIncoming(*код, после_join);
+    итог->addIncoming(llvm::ConstantInt::get((*код)->getType(), windows ? 36 : 35), *свой);
+    return static_cast<llvm::Value*>(итог);
+}
+
+}  // namespace
 
 ИтогЗначения сгенерировать_дождаться_поток(Кодогенератор& кг, const std::vector<Выражение>& аргументы) {
     if (аргументы.size() != 1)
@@ -299,12 +409,14 @@ bool это_функция_потока(const Кодогенератор& кг) 
     if (!количество) return неудача(std::move(количество).ошибка());
     auto слот = создать_alloca_во_входе(кг, п.getPtrTy(), "id_потока_для_join");
     if (!слот) return неудача(std::move(слот).ошибка());
+    if (ИтогКода итог = закрыть_партии_перед_ожиданием(кг); !итог) return неудача(std::move(итог).ошибка());
     auto в_таблице = новый_блок(кг, "дождаться_поток_в_таблице", "дождаться_поток");
     auto после_чтения = новый_блок(кг, "дождаться_поток_прочитан", "дождаться_поток");
     auto пропустить = новый_блок(кг, "дождаться_поток_пропустить", "дождаться_поток");
     auto выполнить = новый_блок(кг, "дождаться_поток_выполнить", "дождаться_поток");
+    auto вернуть = новый_блок(кг, "дождаться_поток_вернуть_в_таблицу", "дождаться_поток");
     auto продолжить = новый_блок(кг, "дождаться_поток_продолжить", "дождаться_поток");
-    if (!в_таблице || !после_чтения || !пропустить || !выполнить || !продолжить)
+    if (!в_таблице || !после_чтения || !пропустить || !выполнить || !вернуть || !продолжить)
         return неудача(std::string("внутренняя ошибка: 'дождаться_поток' вызван вне тела функции"));
     // The cell is taken and cleared under the lock, so a thread is joined once whoever asks; the
     // join itself waits without it. A position never used reads as an empty cell.
@@ -328,15 +440,27 @@ bool это_функция_потока(const Кодогенератор& кг) 
     п.SetInsertPoint(*пропустить);
     п.CreateBr(*продолжить);
     п.SetInsertPoint(*выполнить);
-    ИтогЗначения код = вызвать_среду(кг, "pthread_join", {поток, llvm::ConstantPointerNull::get(п.getPtrTy())},
-                                     "join_одного_потока");
+    ИтогЗначения код = присоединить(кг, поток, "join_одного_потока");
     if (!код) return код;
     llvm::Value* код_i64 = п.CreateSExt(*код, п.getInt64Ty(), "код_join_i64");
+    // A join that failed (a thread joining itself) leaves the thread where it was, to be joined later.
+    llvm::BasicBlock* после_join = п.GetInsertBlock();
+    п.CreateCondBr(п.CreateICmpEQ(*код, п.getInt32(0), "join_удался"), *продолжить, *вернуть);
+    п.SetInsertPoint(*вернуть);
+    ИтогКода возвращено = под_мьютексом(кг, "блокировка_таблицы_потоков", "разблокировка_таблицы_потоков", [&]() -> ИтогКода {
+        ИтогЗначения таблица = таблица_потоков(кг, индекс, "таблица_потоков_для_возврата");
+        if (!таблица) return неудача(std::move(таблица).ошибка());
+        п.CreateStore(поток, п.CreateGEP(п.getPtrTy(), *таблица, {индекс}, "адрес_ячейки_возврата"));
+        return {};
+    });
+    if (!возвращено) return неудача(std::move(возвращено).ошибка());
+    llvm::BasicBlock* после_возврата = п.GetInsertBlock();
     п.CreateBr(*продолжить);
     п.SetInsertPoint(*продолжить);
-    llvm::PHINode* итог = п.CreatePHI(п.getInt64Ty(), 2, "итоговый_результат_дождаться_поток");
+    llvm::PHINode* итог = п.CreatePHI(п.getInt64Ty(), 3, "итоговый_результат_дождаться_поток");
     итог->addIncoming(п.getInt64(0), *пропустить);
-    итог->addIncoming(код_i64, *выполнить);
+    итог->addIncoming(код_i64, после_join);
+    итог->addIncoming(код_i64, после_возврата);
     return static_cast<llvm::Value*>(итог);
 }
 
@@ -346,26 +470,31 @@ bool это_функция_потока(const Кодогенератор& кг) 
     llvm::IRBuilder<>& п = кг.построитель;
     auto количество = глобальная_среды(кг, "ploma_количество_потоков");
     if (!количество) return неудача(std::move(количество).ошибка());
-    auto счётчик = глобальная_среды(кг, "ploma_детерм_счётчик");
-    if (!счётчик) return неудача(std::move(счётчик).ошибка());
+    auto сбросить = функция_планировщика(кг, "ploma_детерм_сбросить");
+    if (!сбросить) return неудача(std::move(сбросить).ошибка());
     auto индекс_слот = создать_alloca_во_входе(кг, п.getInt64Ty(), "индекс_ожидания_потока");
     if (!индекс_слот) return неудача(std::move(индекс_слот).ошибка());
     auto id_слот = создать_alloca_во_входе(кг, п.getPtrTy(), "id_потока_для_ожидания");
     if (!id_слот) return неудача(std::move(id_слот).ошибка());
     auto всего_слот = создать_alloca_во_входе(кг, п.getInt64Ty(), "количество_потоков_для_ожидания");
     if (!всего_слот) return неудача(std::move(всего_слот).ошибка());
+    auto оставлено_слот = создать_alloca_во_входе(кг, п.getInt64Ty(), "оставлено_потоков");
+    if (!оставлено_слот) return неудача(std::move(оставлено_слот).ошибка());
+    if (ИтогКода итог = закрыть_партии_перед_ожиданием(кг); !итог) return неудача(std::move(итог).ошибка());
     ИтогКода прочитано = под_мьютексом(кг, "блокировка_таблицы_потоков", "разблокировка_таблицы_потоков", [&]() -> ИтогКода {
         п.CreateStore(п.CreateLoad(п.getInt64Ty(), *количество, "количество_потоков"), *всего_слот);
         return {};
     });
     if (!прочитано) return неудача(std::move(прочитано).ошибка());
     п.CreateStore(п.getInt64(0), *индекс_слот);
+    п.CreateStore(п.getInt64(0), *оставлено_слот);
     auto условие = новый_блок(кг, "ждать_потоки_условие", "дождаться_все_потоки");
     auto тело = новый_блок(кг, "ждать_потоки_тело", "дождаться_все_потоки");
     auto выполнить = новый_блок(кг, "ждать_потоки_выполнить_join", "дождаться_все_потоки");
+    auto оставить = новый_блок(кг, "ждать_потоки_оставить", "дождаться_все_потоки");
     auto продолжить = новый_блок(кг, "ждать_потоки_продолжить", "дождаться_все_потоки");
     auto после = новый_блок(кг, "ждать_потоки_после", "дождаться_все_потоки");
-    if (!условие || !тело || !выполнить || !продолжить || !после)
+    if (!условие || !тело || !выполнить || !оставить || !продолжить || !после)
         return неудача(std::string("внутренняя ошибка: 'дождаться_все_потоки' вызван вне тела функции"));
     п.CreateBr(*условие);
     п.SetInsertPoint(*условие);
@@ -385,17 +514,28 @@ bool это_функция_потока(const Кодогенератор& кг) 
     llvm::Value* поток = п.CreateLoad(п.getPtrTy(), *id_слот, "id_потока_для_ожидания");
     п.CreateCondBr(п.CreateIsNull(поток, "поток_уже_присоединён_ранее"), *продолжить, *выполнить);
     п.SetInsertPoint(*выполнить);
-    ИтогЗначения ожидание = вызвать_среду(кг, "pthread_join", {поток, llvm::ConstantPointerNull::get(п.getPtrTy())},
-                                          "ожидание_потока");
+    ИтогЗначения ожидание = присоединить(кг, поток, "ожидание_потока");
     if (!ожидание) return ожидание;
+    п.CreateCondBr(п.CreateICmpEQ(*ожидание, п.getInt32(0), "join_удался"), *продолжить, *оставить);
+    // A thread that could not be joined (the caller itself) stays in the table, packed to its front.
+    п.SetInsertPoint(*оставить);
+    ИтогКода оставлено = под_мьютексом(кг, "блокировка_таблицы_потоков", "разблокировка_таблицы_потоков", [&]() -> ИтогКода {
+        llvm::Value* место = п.CreateLoad(п.getInt64Ty(), *оставлено_слот, "место_оставленного");
+        ИтогЗначения таблица = таблица_потоков(кг, место, "таблица_потоков_для_оставленного");
+        if (!таблица) return неудача(std::move(таблица).ошибка());
+        п.CreateStore(поток, п.CreateGEP(п.getPtrTy(), *таблица, {место}, "адрес_оставленного"));
+        п.CreateStore(п.CreateAdd(место, п.getInt64(1)), *оставлено_слот);
+        return {};
+    });
+    if (!оставлено) return неудача(std::move(оставлено).ошибка());
     п.CreateBr(*продолжить);
     п.SetInsertPoint(*продолжить);
     п.CreateStore(п.CreateAdd(индекс, п.getInt64(1), "следующий_индекс_ожидания"), *индекс_слот);
     п.CreateBr(*условие);
     п.SetInsertPoint(*после);
     ИтогКода сброс = под_мьютексом(кг, "блокировка_сброса_потоков", "разблокировка_сброса_потоков", [&]() -> ИтогКода {
-        п.CreateStore(п.getInt64(0), *количество);
-        п.CreateStore(п.getInt64(0), *счётчик);
+        п.CreateStore(п.CreateLoad(п.getInt64Ty(), *оставлено_слот, "оставлено"), *количество);
+        п.CreateCall(*сбросить, {});
         return {};
     });
     if (!сброс) return неудача(std::move(сброс).ошибка());
