@@ -80,6 +80,8 @@ bool снять_временное(Кодогенератор& кг, llvm::Value
 // The value at `адрес` replaced: the new one owned first, stored, then the old one released, so
 // assigning a value to its own place leaves the counts as they were.
 ИтогКода заменить_счётное(Кодогенератор& кг, llvm::Value* адрес, const Тип& тип, const Выражение& значение);
+// The result at `адрес` (a result field) replaced the same way; the field owns the text it carries.
+ИтогКода заменить_результат_поля(Кодогенератор& кг, llvm::Value* адрес, const Тип& тип, const Выражение& значение);
 // The text at `адрес` (a text field, an element of an array of texts) replaced: the new one made the
 // holder's own first (`текст_для_поля`), stored, then the old one freed, so `а[0] = а[0] + "x"` and
 // `а[0] = а[0]` read the old text before it goes.
