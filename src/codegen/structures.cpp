@@ -438,9 +438,21 @@ void запомнить_временное(Кодогенератор& кг, llv
 }
 
 ИтогЗначения закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение) {
-    if (!std::holds_alternative<Выражение::ДоступКПолю>(выражение.вид) &&
-        !std::holds_alternative<Выражение::ДоступПоИндексу>(выражение.вид))
-        return значение;
+    // A text borrowed from a place the call may change (a field, `р.значение`, an element of an
+    // array, or of a container through its method) is copied for the statement: a text has no count
+    // to raise. Variables, and texts handed out by external functions, cannot change under the call.
+    const bool из_места = std::holds_alternative<Выражение::ДоступКПолю>(выражение.вид) ||
+                          std::holds_alternative<Выражение::ДоступПоИндексу>(выражение.вид);
+    if (это_текст(выражение) && значение->getType()->isPointerTy()) {
+        if ((!из_места && !std::holds_alternative<Выражение::ВызовМетода>(выражение.вид)) ||
+            владение_текста(кг, выражение) != Владение::Заимствован)
+            return значение;
+        ИтогЗначения копия = копия_текста(кг, значение, "копия_для_вызова");
+        if (!копия) return копия;
+        кг.функция.временные.push_back(ВременноеЗначение{*копия, типы::текст()});
+        return копия;
+    }
+    if (!из_места) return значение;
     std::optional<Тип> тип = статический_тип(кг, выражение);
     if (!тип || !считается(*тип)) return значение;
     ИтогЗначения своё = удержать_значение(кг, кг.построитель, значение, *тип);

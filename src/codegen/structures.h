@@ -52,7 +52,8 @@ void запомнить_временное(Кодогенератор& кг, llv
 ИтогКода перенести_временные_в_область(Кодогенератор& кг);
 
 // A value read from an object or an array (a field, an element) that a call borrows: retained for
-// the statement, since the call may replace what it was read from. The call passes the value given back.
+// the statement, since the call may replace what it was read from; a borrowed text (also an element
+// of a container, `р.значение`) is copied for it. The call passes the value given back.
 ИтогЗначения закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
 // Takes a temporary off the statement's list (it is not released at the statement's end); false
