@@ -1,7 +1,8 @@
 // Список: the constructor, the five methods and the header-field operations. A list made by the
 // constructor starts empty with no buffer and grows to 4, 8, 16 … slots; the buffer never shrinks.
 // The list owns its texts (stored fresh or as copies), the text each result element carries, and
-// one strong reference of each structure or contract element. `получить` and `удалить` stop the program on an index outside the list.
+// one strong reference of each structure or contract element. `получить` and `удалить` stop the
+// program on an index outside the list.
 #include "codegen/builtins/containers.h"
 
 #include "codegen/builtins/frame.h"
