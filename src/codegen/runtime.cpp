@@ -4,6 +4,8 @@
 #include <llvm/IR/Intrinsics.h>
 #include <llvm/TargetParser/Triple.h>
 
+#include "codegen/structures.h"
+#include "codegen/texts.h"
 #include "semantic/messages.h"
 
 namespace плома {
@@ -82,6 +84,20 @@ void определить_функцию_ошибки(Кодогенератор
     п.CreateCall(кг.модуль->getFunction(функция), значения);
     п.CreateUnreachable();
     п.SetInsertPoint(*продолжение);
+    return {};
+}
+
+// What `главная` returns is its caller's, as any call's result: a text, the text a result carries
+// and the references it holds are let go before the program ends.
+ИтогКода отпустить_итог_главной(Кодогенератор& кг, llvm::Value* итог) {
+    const СигнатураВыхода* сигнатура = кг.сигнатуры_функций.найти("главная");
+    if (!сигнатура || !сигнатура->возврат) return {};
+    const Тип& тип = *сигнатура->возврат;
+    if (тип.есть<Тип::Текст>()) return освободить_текст(кг, итог);
+    if (считается(тип))
+        if (ИтогКода отпущено = отпустить_значение(кг, кг.построитель, итог, тип); !отпущено) return отпущено;
+    if (const auto* результат = тип.как<Тип::Результат>())
+        return освободить_текст_результата(кг, кг.построитель, итог, результат->тип->есть<Тип::Текст>());
     return {};
 }
 
@@ -328,9 +344,14 @@ void объявить_интерфейс_среды(Кодогенератор& 
     // An integer (верно included) becomes the exit code; other results leave it 0.
     if (есть_значение && результат->getType()->isIntegerTy()) {
         п.CreateRet(п.CreateSExtOrTrunc(результат, i32, "код_возврата"));
-    } else {
-        п.CreateRet(llvm::ConstantInt::get(i32, 0));
+        return {};
     }
+    if (есть_значение) {
+        кг.функция = СостояниеФункции{};
+        кг.функция.текущая_функция = вход;
+        if (ИтогКода итог = отпустить_итог_главной(кг, результат); !итог) return итог;
+    }
+    п.CreateRet(llvm::ConstantInt::get(i32, 0));
     return {};
 }
 

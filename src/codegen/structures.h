@@ -56,7 +56,8 @@ void запомнить_временное(Кодогенератор& кг, llv
 ИтогКода перенести_временные_в_область(Кодогенератор& кг);
 
 // A value read from an object or an array (a field, an element) that a call borrows: retained for
-// the statement, since the call may replace what it was read from. The call passes the value given back.
+// the statement, since the call may replace what it was read from; a borrowed text (also an element
+// of a container, `р.значение`) is copied for it. The call passes the value given back.
 ИтогЗначения закрепить_для_вызова(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
 
 // Takes a temporary off the statement's list (it is not released at the statement's end); false
@@ -84,6 +85,8 @@ bool снять_временное(Кодогенератор& кг, llvm::Value
 // The value at `адрес` replaced: the new one owned first, stored, then the old one released, so
 // assigning a value to its own place leaves the counts as they were.
 ИтогКода заменить_счётное(Кодогенератор& кг, llvm::Value* адрес, const Тип& тип, const Выражение& значение);
+// The result at `адрес` (a result field) replaced the same way; the field owns the text it carries.
+ИтогКода заменить_результат_поля(Кодогенератор& кг, llvm::Value* адрес, const Тип& тип, const Выражение& значение);
 // The text at `адрес` (a text field, an element of an array of texts) replaced: the new one made the
 // holder's own first (`текст_для_поля`), stored, then the old one freed, so `а[0] = а[0] + "x"` and
 // `а[0] = а[0]` read the old text before it goes.

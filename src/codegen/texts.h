@@ -50,8 +50,8 @@ bool это_результат_текста(const Выражение& выраж
 ИтогКода завести_владение(Кодогенератор& кг, const std::string& имя);
 
 // The value `значение` (generated from `выражение`) made ready for a text or result variable: a
-// copy of what is borrowed, the flag it gets, and the hand-over from `р.значение` or from another
-// result variable (whose flag this clears). Call before the old value is freed.
+// copy of what is borrowed (`р.значение` and another result variable included: they keep what they
+// hold) and the flag it gets. Call before the old value is freed.
 struct ЗначениеСФлагом {
     llvm::Value* значение = nullptr;
     llvm::Value* флаг = nullptr;
@@ -69,9 +69,15 @@ struct ЗначениеСФлагом {
                                      const llvm::Value* кроме);
 
 // A text for a holder without a flag (a field, an element of a container): fresh texts as they are,
-// a text taken out of an owning result variable `р.значение` as it is (the variable lets it go),
 // anything else copied.
 ИтогЗначения передать_владение_текстом(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);
+
+// A result kept by a holder without a flag (a field, an element of a container) owns the one text
+// it carries: the value of a successful result of a text, the message of a failed one. Storing
+// takes over what `выражение` owns and copies the rest (constants too: nothing tells them apart
+// when the holder frees them); the release frees that text, whatever the other part holds.
+ИтогЗначения результат_для_хранения(Кодогенератор& кг, const Выражение& выражение, llvm::Value* результат);
+ИтогКода освободить_текст_результата(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* результат, bool текст);
 
 // A value that was only used (an argument, an operand, a discarded call result): frees what it owns.
 ИтогКода освободить_временный_текст(Кодогенератор& кг, const Выражение& выражение, llvm::Value* значение);

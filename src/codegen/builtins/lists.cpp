@@ -1,7 +1,8 @@
 // Список: the constructor, the five methods and the header-field operations. A list made by the
 // constructor starts empty with no buffer and grows to 4, 8, 16 … slots; the buffer never shrinks.
-// The list owns its texts (stored fresh or as copies), and one strong reference of each structure
-// or contract element. `получить` and `удалить` stop the program on an index outside the list.
+// The list owns its texts (stored fresh or as copies), the text each result element carries, and
+// one strong reference of each structure or contract element. `получить` and `удалить` stop the
+// program on an index outside the list.
 #include "codegen/builtins/containers.h"
 
 #include "codegen/builtins/frame.h"
@@ -25,6 +26,15 @@ enum class Элементы { Простые, Тексты, Структуры, 
     // Structures, and arrays holding objects or texts: retained on store, released on removal.
     if (считается(описание.элемент)) return Элементы::Структуры;
     return Элементы::Простые;
+}
+
+// A result element also owns the text it carries (see `результат_для_хранения`).
+const Тип::Результат* результат_элемента(const ОписаниеСписка& описание) {
+    return описание.элемент.как<Тип::Результат>();
+}
+
+bool есть_что_отпустить(const ОписаниеСписка& описание) {
+    return вид_элементов(описание) != Элементы::Простые || результат_элемента(описание);
 }
 
 constexpr unsigned поле_размер = 1, поле_вместимость = 2, поле_данные = 3;
@@ -93,6 +103,22 @@ struct Список {
     return элемент;
 }
 
+// What the list holds of one element let go: its text, its references, a result's text.
+ИтогКода отпустить_элемент(const Список& с, llvm::Value* элемент) {
+    Кодогенератор& кг = с.кг;
+    switch (вид_элементов(с.описание)) {
+        case Элементы::Тексты: return освободить_текст(кг, элемент);
+        case Элементы::Структуры:
+        case Элементы::Контракты:
+            if (ИтогКода итог = отпустить_значение(кг, кг.построитель, элемент, с.описание.элемент); !итог) return итог;
+            break;
+        case Элементы::Простые: break;
+    }
+    if (const Тип::Результат* результат = результат_элемента(с.описание))
+        return освободить_текст_результата(кг, кг.построитель, элемент, результат->тип->есть<Тип::Текст>());
+    return {};
+}
+
 ИтогЗначения получить(const Список& с, const std::vector<Выражение>& аргументы) {
     if (аргументы.size() != 1) return неудача(std::string("получить(...) ожидает ровно один аргумент (индекс)"));
     ИтогЗначения индекс = индекс_аргумента(с.кг, аргументы[0], "индекс");
@@ -113,24 +139,11 @@ struct Список {
         return неудача(std::move(проверка).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     llvm::Type* тип = с.описание.тип_элемента;
-    switch (вид_элементов(с.описание)) {
-        case Элементы::Тексты: {
-            // The list owns the removed text and nobody else will free it.
-            llvm::Value* адрес = п.CreateGEP(тип, *данные, *индекс, "адрес_удаляемого_элемента");
-            llvm::Value* удаляемый = п.CreateLoad(тип, адрес, "удаляемый_элемент");
-            if (ИтогКода итог = освободить_текст(кг, удаляемый); !итог) return неудача(std::move(итог).ошибка());
-            break;
-        }
-        case Элементы::Структуры:
-        case Элементы::Контракты: {
-            // The list's reference goes with the element.
-            llvm::Value* адрес = п.CreateGEP(тип, *данные, *индекс, "адрес_удаляемого_элемента");
-            llvm::Value* удаляемый = п.CreateLoad(тип, адрес, "удаляемый_элемент");
-            if (ИтогКода итог = отпустить_значение(кг, п, удаляемый, с.описание.элемент); !итог)
-                return неудача(std::move(итог).ошибка());
-            break;
-        }
-        case Элементы::Простые: break;
+    // What the list holds of the removed element goes with it: nobody else will let it go.
+    if (есть_что_отпустить(с.описание)) {
+        llvm::Value* адрес = п.CreateGEP(тип, *данные, *индекс, "адрес_удаляемого_элемента");
+        if (ИтогКода итог = отпустить_элемент(с, п.CreateLoad(тип, адрес, "удаляемый_элемент")); !итог)
+            return неудача(std::move(итог).ошибка());
     }
     auto размер_слота = размер_элемента(кг, тип);
     if (!размер_слота) return неудача(std::move(размер_слота).ошибка());
@@ -151,6 +164,7 @@ struct Список {
 // The value `добавить` stores: a text the list owns, a structure or contract it holds a reference of.
 ИтогЗначения значение_для_списка(const Список& с, const Выражение& аргумент) {
     Кодогенератор& кг = с.кг;
+    ИтогЗначения значение = неудача(std::string());
     switch (вид_элементов(с.описание)) {
         case Элементы::Тексты: {
             ИтогЗначения текст = сгенерировать_выражение(кг, аргумент);
@@ -161,10 +175,12 @@ struct Список {
         case Элементы::Контракты:
             // An owned value (a new object, a call's result) is taken over, a borrowed one retained;
             // a structure becomes a contract value where the list holds contracts.
-            return значение_во_владение(кг, аргумент, с.описание.элемент, с.описание.тип_элемента);
-        case Элементы::Простые: break;
+            значение = значение_во_владение(кг, аргумент, с.описание.элемент, с.описание.тип_элемента);
+            break;
+        case Элементы::Простые: значение = сгенерировать_значение_для(кг, аргумент, с.описание.тип_элемента); break;
     }
-    return сгенерировать_значение_для(кг, аргумент, с.описание.тип_элемента);
+    if (!значение || !результат_элемента(с.описание)) return значение;
+    return результат_для_хранения(кг, аргумент, *значение);
 }
 
 ИтогЗначения добавить(const Список& с, const std::vector<Выражение>& аргументы) {
@@ -251,23 +267,14 @@ struct Список {
 ИтогЗначения освободить(const Список& с, const std::vector<Выражение>& аргументы) {
     if (!аргументы.empty()) return неудача(std::string("Список из ….освободить() не принимает аргументов"));
     Кодогенератор& кг = с.кг;
-    switch (вид_элементов(с.описание)) {
-        case Элементы::Тексты: {
-            ИтогКода итог = отпустить_элементы(с, "список_текста", [&](llvm::Value* текст) { return освободить_текст(кг, текст); });
-            if (!итог) return неудача(std::move(итог).ошибка());
-            break;
-        }
-        case Элементы::Структуры:
-        case Элементы::Контракты: {
-            const std::string_view суффикс =
-                вид_элементов(с.описание) == Элементы::Структуры ? "список" : "список_контрактов";
-            ИтогКода итог = отпустить_элементы(с, суффикс, [&](llvm::Value* элемент) {
-                return отпустить_значение(кг, кг.построитель, элемент, с.описание.элемент);
-            });
-            if (!итог) return неудача(std::move(итог).ошибка());
-            break;
-        }
-        case Элементы::Простые: break;
+    if (есть_что_отпустить(с.описание)) {
+        const Элементы вид = вид_элементов(с.описание);
+        const std::string_view суффикс = вид == Элементы::Тексты       ? "список_текста"
+                                         : вид == Элементы::Структуры  ? "список"
+                                         : вид == Элементы::Контракты ? "список_контрактов"
+                                                                       : "список_результатов";
+        ИтогКода итог = отпустить_элементы(с, суффикс, [&](llvm::Value* элемент) { return отпустить_элемент(с, элемент); });
+        if (!итог) return неудача(std::move(итог).ошибка());
     }
     ИтогЗначения данные = с.поле(поле_данные, "данные");
     if (!данные) return данные;
