@@ -9,14 +9,17 @@
 // Values are kept small by masks, divisors and indices are never out of range, so neither program
 // overflows or traps and both must print the same checksums.
 //
-// Both compilers run as child processes in a temporary folder; each is timed in wall time, best of
-// all runs, the sizes and the compilers taking turns so that a busy spell of the machine does not
-// fall on one of them only. A failed build prints the compiler's messages and ends the benchmark
-// with exit code 1 after the other measurements. With --сверить both executables are run once and
-// their outputs compared.
+// Both compilers run as child processes in a temporary folder, the sizes and the compilers taking
+// turns (the order swapped each round) so that a busy spell of the machine falls on both. Each
+// counts its best processor time (user and system of the compiler and the children it waits for:
+// clang's front end and the linker) over at least the given number of runs, and more, up to three
+// times as many, until a few runs have met that best again; the median and the worst beside it, how
+// many runs fell in each mode when there are two, and the best wall time with its ratio. A failed
+// build prints the compiler's messages and ends the benchmark with exit code 1 after the other
+// measurements. With --сверить both executables are run once and their outputs compared.
 //
 // Usage: ploma_bench_build [lines] [runs] [--запустить PATH] [--сверить]
-//        (defaults: 100000 lines, 3 runs, `запустить` from ../bin beside the benchmark's folder;
+//        (defaults: 100000 lines, 5 runs, `запустить` from ../bin beside the benchmark's folder;
 //        `clang` is taken from PATH, as `запустить` itself takes it for linking)
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -271,8 +274,7 @@ struct Компилятор {
 struct Размер {
     fs::path папка;
     Программа описание;  // texts dropped once written
-    double лучшее[2] = {1e300, 1e300};  // by compiler
-    bool сломан[2] = {false, false};
+    Сравнение сравнение;  // by compiler
 };
 
 // The first lines of a compiler's messages: enough to see what failed without drowning the table.
@@ -305,7 +307,7 @@ void сверить(const Размер& размер) {
 
 int main(int argc, char** argv) {
     std::size_t строк = 100000;
-    int повторов = 3;
+    int повторов = 5;
     std::optional<fs::path> запустить;
     bool сверять = false;
     int позиционных = 0;
@@ -322,7 +324,7 @@ int main(int argc, char** argv) {
             повторов = std::max(1, std::atoi(argv[i]));
             ++позиционных;
         } else {
-            std::fprintf(stderr, "Использование: %s [строк=100000] [повторов=3] [--запустить ПУТЬ] [--сверить]\n", argv[0]);
+            std::fprintf(stderr, "Использование: %s [строк=100000] [повторов=5] [--запустить ПУТЬ] [--сверить]\n", argv[0]);
             return 2;
         }
     }
@@ -356,48 +358,46 @@ int main(int argc, char** argv) {
         {"запустить --только-собрать", {запустить->string(), "--только-собрать", "программа.код"}},
         {"clang -O0 (с линковкой)", {"clang", "-O0", "программа.c", "-o", "программа_си"}},
     };
-    for (int повтор = 0; повтор < повторов; ++повтор) {
-        for (Размер& размер : размеры) {
-            for (int к = 0; к < 2; ++к) {
-                if (размер.сломан[к]) continue;
-                const fs::path вывод = размер.папка / "вывод_сборки.txt", ошибки = размер.папка / "ошибки_сборки.txt";
-                const Исход исход = выполнить(компиляторы[к].команда, размер.папка, {}, вывод, ошибки);
-                if (!исход.удался) {
-                    напечатать_сбой(компиляторы[к].название, размер, исход, вывод, ошибки);
-                    размер.сломан[к] = true;
-                    continue;
-                }
-                размер.лучшее[к] = std::min(размер.лучшее[к], исход.секунд);
-            }
+    std::vector<Сравнение*> сравнения;
+    for (Размер& размер : размеры) сравнения.push_back(&размер.сравнение);
+    const int кругов = чередовать(сравнения, {повторов, 3 * повторов}, [&](std::size_t номер, int к) -> std::optional<Исход> {
+        const Размер& размер = размеры[номер];
+        const fs::path вывод = размер.папка / "вывод_сборки.txt", ошибки = размер.папка / "ошибки_сборки.txt";
+        const Исход исход = выполнить(компиляторы[к].команда, размер.папка, {}, вывод, ошибки);
+        if (!исход.удался) {
+            напечатать_сбой(компиляторы[к].название, размер, исход, вывод, ошибки);
+            return std::nullopt;
         }
-    }
+        return исход;
+    });
 
     bool всё_собрано = true;
     for (const Размер& размер : размеры) {
-        std::printf("%zu строк (лучшее из %d):\n", размер.описание.строк_плома, повторов);
-        for (int к = 0; к < 2; ++к) {
-            if (размер.сломан[к]) {
-                std::printf("  %s        —\n", столбец(компиляторы[к].название, 34).c_str());
-                всё_собрано = false;
-            } else {
-                std::printf("  %s %8.3f с\n", столбец(компиляторы[к].название, 34).c_str(), размер.лучшее[к]);
-            }
+        const Сравнение& с = размер.сравнение;
+        std::printf("%zu строк: лучшее время процессора из %zu прогонов (медиана и худшее от лучшего) | лучшее стены\n",
+                    размер.описание.строк_плома, с.стороны[0].размер());
+        if (с.сломано) {
+            std::printf("  —\n");
+            всё_собрано = false;
+            continue;
         }
-        if (!размер.сломан[0] && !размер.сломан[1]) {
-            std::printf("  %s %8.2f\n", столбец("Плома / clang", 34).c_str(), размер.лучшее[0] / размер.лучшее[1]);
-        }
+        for (int к = 0; к < 2; ++к)
+            std::printf("  %s %s | %8.3f с\n", столбец(компиляторы[к].название, 34).c_str(),
+                        столбец(с.стороны[к].разброс(), 56).c_str(), с.стены[к].лучшее());
+        std::printf("  %s %8.2f %s | %8.2f\n", столбец("Плома / clang", 34).c_str(), с.отношение(),
+                    std::string(47, ' ').c_str(), с.стены[0].лучшее() / с.стены[1].лучшее());
     }
+    std::printf("(понадобилось до %d прогонов из %d–%d)\n", кругов, повторов, 3 * повторов);
     const Размер& малый = размеры[0];
     const Размер& большой = размеры[1];
-    std::printf("рост при удвоении (во сколько раз дольше; строк больше в %.3f раза):\n",
+    std::printf("рост при удвоении по времени процессора (строк больше в %.3f раза):\n",
                 static_cast<double>(большой.описание.строк_плома) / малый.описание.строк_плома);
-    for (int к = 0; к < 2; ++к) {
-        if (малый.сломан[к] || большой.сломан[к]) continue;
-        std::printf("  %s %8.2f\n", столбец(компиляторы[к].название, 34).c_str(), большой.лучшее[к] / малый.лучшее[к]);
-    }
+    for (int к = 0; к < 2 && !малый.сравнение.сломано && !большой.сравнение.сломано; ++к)
+        std::printf("  %s %8.2f\n", столбец(компиляторы[к].название, 34).c_str(),
+                    большой.сравнение.стороны[к].лучшее() / малый.сравнение.стороны[к].лучшее());
     if (сверять) {
         for (const Размер& размер : размеры) {
-            if (!размер.сломан[0] && !размер.сломан[1]) сверить(размер);
+            if (!размер.сравнение.сломано) сверить(размер);
         }
     }
     fs::remove_all(общая_папка, ошибка);

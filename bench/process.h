@@ -1,5 +1,6 @@
 // Child processes and files for the benchmarks that run compilers and generated programs: a command
-// run without a shell, with its streams in files, timed in wall and processor time.
+// run without a shell, with its streams in files, timed in wall and processor time; the times of
+// many runs of each side of a comparison, taken in turns, and what they say.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -82,6 +84,117 @@ inline Исход выполнить(const std::vector<std::string>& коман�
         исход.что_случилось = std::string("сигнал ") + strsignal(WTERMSIG(состояние));
     }
     return исход;
+}
+
+// The processor times of one side's runs. The best counts: on a shared machine a run is only ever
+// slowed down, and small programs fall in two modes (page faults, cache and frequency), the slower
+// of which a median or a few runs can land on either side of a pair.
+class Выборка {
+public:
+    void добавить(double время) { времена_.push_back(время); упорядочено_ = false; }
+    std::size_t размер() const { return времена_.size(); }
+    double лучшее() const { return упорядоченные().front(); }
+    double медиана() const {
+        const std::vector<double>& в = упорядоченные();
+        return в.size() % 2 ? в[в.size() / 2] : (в[в.size() / 2 - 1] + в[в.size() / 2]) / 2;
+    }
+    double худшее() const { return упорядоченные().back(); }
+
+    // Runs within `доля` of the best: those that agree with it.
+    std::size_t близких_к_лучшему(double доля = 0.05) const {
+        const std::vector<double>& в = упорядоченные();
+        return static_cast<std::size_t>(std::upper_bound(в.begin(), в.end(), в.front() * (1 + доля)) - в.begin());
+    }
+
+    // Two modes when sorted neighbours lie more than a quarter apart: the runs below the widest such
+    // gap; zero for one mode. A lone slowest run is a disturbed one, not a mode.
+    std::size_t в_быстром_режиме() const {
+        const std::vector<double>& в = упорядоченные();
+        std::size_t граница = 0;
+        double разрыв = 1.25;
+        for (std::size_t i = 1; i + 1 < в.size(); ++i) {
+            if (в[i - 1] > 0 && в[i] / в[i - 1] > разрыв) разрыв = в[i] / в[i - 1], граница = i;
+        }
+        return граница;
+    }
+
+    // "best s (median +x %, worst +y %; modes a + b)", to print beside the figure.
+    std::string разброс() const {
+        char текст[160];
+        const double б = лучшее();
+        std::snprintf(текст, sizeof текст, "%.3f с (медиана +%.0f %%, худшее +%.0f %%", б, (медиана() / б - 1) * 100,
+                      (худшее() / б - 1) * 100);
+        std::string итог = текст;
+        if (const std::size_t быстрых = в_быстром_режиме()) {
+            std::snprintf(текст, sizeof текст, "; режимы %zu + %zu", быстрых, размер() - быстрых);
+            итог += текст;
+        }
+        return итог + ")";
+    }
+
+private:
+    const std::vector<double>& упорядоченные() const {
+        if (!упорядочено_) std::sort(времена_.begin(), времена_.end()), упорядочено_ = true;
+        return времена_;
+    }
+    mutable std::vector<double> времена_;
+    mutable bool упорядочено_ = true;
+};
+
+// How many runs a comparison takes: at least `наименьшее`, then more, up to `наибольшее`, until the
+// best of every side has been met again by a few runs, so that one lucky run or the slower mode
+// does not decide the ratio.
+struct Повторы {
+    int наименьшее = 10;
+    int наибольшее = 30;
+    std::size_t подтверждений = 3;  // runs within 5 % of the best, the best among them
+};
+
+// The sides of one comparison: their times, and whether a run failed.
+struct Сравнение {
+    Выборка стороны[2];
+    Выборка стены[2];  // wall times, shown beside
+    bool сломано = false;
+
+    double отношение() const { return стороны[0].лучшее() / стороны[1].лучшее(); }
+
+    bool устоялось(const Повторы& повторы) const {
+        for (const Выборка& в : стороны) {
+            if (в.размер() < static_cast<std::size_t>(повторы.наименьшее)) return false;
+            if (в.близких_к_лучшему() < повторы.подтверждений) return false;
+        }
+        return true;
+    }
+};
+
+// Runs every comparison's two sides in turns — one side, the other, the first again, the order
+// swapped each round — so that a busy spell of the machine falls on both. `запустить_сторону`
+// runs one side and says how it went (nullopt: failed, reported by it; the comparison is dropped).
+// Returns the number of rounds the longest comparison took.
+inline int чередовать(std::vector<Сравнение*> сравнения, const Повторы& повторы,
+                      const std::function<std::optional<Исход>(std::size_t, int)>& запустить_сторону) {
+    int кругов = 0;
+    for (int круг = 0; круг < повторы.наибольшее; ++круг) {
+        bool кто_то_шёл = false;
+        for (std::size_t номер = 0; номер < сравнения.size(); ++номер) {
+            Сравнение& с = *сравнения[номер];
+            if (с.сломано || с.устоялось(повторы)) continue;
+            кто_то_шёл = true;
+            for (int шаг = 0; шаг < 2 && !с.сломано; ++шаг) {
+                const int сторона = (шаг + круг) % 2;
+                const std::optional<Исход> исход = запустить_сторону(номер, сторона);
+                if (!исход) {
+                    с.сломано = true;
+                    break;
+                }
+                с.стороны[сторона].добавить(исход->процессора);
+                с.стены[сторона].добавить(исход->секунд);
+            }
+        }
+        if (!кто_то_шёл) break;
+        кругов = круг + 1;
+    }
+    return кругов;
 }
 
 // The name padded to a column width in characters (printf pads bytes).

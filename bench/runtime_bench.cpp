@@ -6,12 +6,16 @@
 // structures, calls through a contract, and channel hand-offs between threads. A fixed array
 // literal has no repetition form, so «нули:N» in a .код file stands for N zeros, written here.
 //
-// Each pair is built once (`запустить --только-собрать`, `clang -O0`), then every program is run the
-// given number of times, the pairs and the two programs of a pair taking turns, so that a busy spell
-// of the machine does not fall on one side only. The best processor time (user and system) of each
-// counts, since the machine is shared; the best wall time is shown beside it. Outputs must agree.
+// Each pair is built once (`запустить --только-собрать`, `clang -O0`), then run in turns, the two
+// programs of a pair alternating and swapping order each round, so that a busy spell of the machine
+// falls on both. Each side counts its best processor time (user and system) over at least the given
+// number of runs, and more, up to three times as many, until a few runs have met that best again: on
+// a shared machine runs are only slowed down, and small programs fall in two modes that a median or
+// a few runs would let decide the ratio. Beside each figure: the median and the worst relative to
+// the best, how many runs fell in each mode when there are two, and the ratio of median wall times
+// that a plain measurement would give. Outputs must agree.
 //
-// Usage: ploma_bench_runtime [повторов=3] [--запустить PATH] [--программы ПАПКА] [ИМЯ…]
+// Usage: ploma_bench_runtime [повторов=10] [--запустить PATH] [--программы ПАПКА] [ИМЯ…]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,10 +70,8 @@ std::string раскрыть_нули(std::string текст) {
 struct Замер {
     const Программа* программа = nullptr;
     fs::path папка;
-    double процессора[2] = {1e300, 1e300};
-    double стены[2] = {1e300, 1e300};
+    Сравнение сравнение;
     std::string вывод[2];
-    bool сломан = false;
 };
 
 std::string загрузка() {
@@ -80,7 +82,7 @@ std::string загрузка() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int повторов = 3;
+    int повторов = 10;
     std::optional<fs::path> запустить;
     fs::path папка_программ = PLOMA_BENCH_RUNTIME_DIR;
     std::vector<std::string> выбранные;
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
         } else if (!аргумент.starts_with("-")) {
             выбранные.emplace_back(аргумент);
         } else {
-            std::fprintf(stderr, "Использование: %s [повторов=3] [--запустить ПУТЬ] [--программы ПАПКА] [ИМЯ…]\n", argv[0]);
+            std::fprintf(stderr, "Использование: %s [повторов=10] [--запустить ПУТЬ] [--программы ПАПКА] [ИМЯ…]\n", argv[0]);
             return 2;
         }
     }
@@ -131,45 +133,48 @@ int main(int argc, char** argv) {
         // The thread twins share their turn-taking with the thread benchmark.
         const std::string включения = "-I" + (папка_программ.parent_path() / "threads").string();
         if (!собрать_пару(замер.папка, замер.программа->имя, *запустить, {включения, "-lm", "-lpthread"}))
-            замер.сломан = true, всё_цело = false;
+            замер.сравнение.сломано = true, всё_цело = false;
         замеры.push_back(std::move(замер));
     }
 
     const std::string загрузка_до = загрузка();
     const char* const исполняемые[2] = {"./программа", "./программа_си"};
-    for (int повтор = 0; повтор < повторов; ++повтор) {
-        for (Замер& замер : замеры) {
-            for (int шаг = 0; шаг < 2 && !замер.сломан; ++шаг) {
-                const int к = (шаг + повтор) % 2;
-                const fs::path вывод = замер.папка / "вывод.txt", ошибки = замер.папка / "ошибки.txt";
-                const Исход исход = выполнить({исполняемые[к]}, замер.папка, {}, вывод, ошибки);
-                if (!исход.удался) {
-                    сообщить_о_сбое(замер.программа->имя, исполняемые[к], исход, ошибки);
-                    замер.сломан = true;
-                    всё_цело = false;
-                    break;
-                }
-                замер.процессора[к] = std::min(замер.процессора[к], исход.процессора);
-                замер.стены[к] = std::min(замер.стены[к], исход.секунд);
-                замер.вывод[к] = прочитать(вывод);
-            }
+    std::vector<Сравнение*> сравнения;
+    for (Замер& замер : замеры) сравнения.push_back(&замер.сравнение);
+    const int кругов = чередовать(сравнения, {повторов, 3 * повторов}, [&](std::size_t номер, int к) -> std::optional<Исход> {
+        Замер& замер = замеры[номер];
+        const fs::path вывод = замер.папка / "вывод.txt", ошибки = замер.папка / "ошибки.txt";
+        const Исход исход = выполнить({исполняемые[к]}, замер.папка, {}, вывод, ошибки);
+        if (!исход.удался) {
+            сообщить_о_сбое(замер.программа->имя, исполняемые[к], исход, ошибки);
+            return std::nullopt;
         }
-    }
+        замер.вывод[к] = прочитать(вывод);
+        return исход;
+    });
 
-    std::printf("лучшее из %d, время процессора (стена) — Плома | clang -O0 | отношение\n", повторов);
-    double сумма_логарифмов = 0;
+    std::printf("лучшее время процессора каждой стороны из %d–%d прогонов (понадобилось до %d); в скобках медиана и "
+                "худшее от лучшего\n",
+                повторов, 3 * повторов, кругов);
+    std::printf("  %s %s | %s | отношение | медиан стены | прогонов\n", столбец("", 30).c_str(),
+                столбец("Плома", 56).c_str(), столбец("clang -O0", 56).c_str());
+    double сумма_логарифмов = 0, сумма_логарифмов_стены = 0;
     int измерено = 0;
     for (const Замер& замер : замеры) {
-        if (замер.сломан) {
+        const Сравнение& с = замер.сравнение;
+        if (с.сломано) {
+            всё_цело = false;
             std::printf("  %s —\n", столбец(замер.программа->что, 30).c_str());
             continue;
         }
-        const double отношение = замер.процессора[0] / замер.процессора[1];
+        const double отношение = с.отношение();
+        const double отношение_стены = с.стены[0].медиана() / с.стены[1].медиана();
         сумма_логарифмов += std::log(отношение);
+        сумма_логарифмов_стены += std::log(отношение_стены);
         ++измерено;
-        std::printf("  %s %6.3f с (%6.3f) | %6.3f с (%6.3f) | %5.2f%s\n", столбец(замер.программа->что, 30).c_str(),
-                    замер.процессора[0], замер.стены[0], замер.процессора[1], замер.стены[1], отношение,
-                    отношение > 1.25 ? "  > 1.25" : "");
+        std::printf("  %s %s | %s | %5.2f%s | %12.2f | %zu\n", столбец(замер.программа->что, 30).c_str(),
+                    столбец(с.стороны[0].разброс(), 56).c_str(), столбец(с.стороны[1].разброс(), 56).c_str(),
+                    отношение, отношение > 1.25 ? " >1.25" : "      ", отношение_стены, с.стороны[0].размер());
         if (замер.вывод[0] != замер.вывод[1]) {
             std::printf("  ПРЕДУПРЕЖДЕНИЕ: выводы разошлись:\n  Плома: %s  C: %s", замер.вывод[0].c_str(),
                         замер.вывод[1].c_str());
@@ -177,8 +182,8 @@ int main(int argc, char** argv) {
         }
     }
     if (измерено)
-        std::printf("среднее геометрическое отношений (%d программ): %.2f\n", измерено,
-                    std::exp(сумма_логарифмов / измерено));
+        std::printf("среднее геометрическое отношений (%d программ): %.2f; по медианам стены %.2f\n", измерено,
+                    std::exp(сумма_логарифмов / измерено), std::exp(сумма_логарифмов_стены / измерено));
     std::printf("загрузка машины (1, 5, 15 мин): до замеров %s, после %s\n", загрузка_до.c_str(), загрузка().c_str());
     fs::remove_all(общая, ошибка);
     return всё_цело ? 0 : 1;
