@@ -16,21 +16,7 @@
 
 namespace {
 
-// Bytes of stack a level of the tree may take in the most demanding phase, with a wide margin
-// (several times more under AddressSanitizer, whose frames are larger).
-#if defined(__SANITIZE_ADDRESS__)
-#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
-#endif
-#endif
-#ifdef ПЛОМА_БОЛЬШИЕ_КАДРЫ
-constexpr std::size_t стек_на_уровень = 24u << 10;
-#else
-constexpr std::size_t стек_на_уровень = 6u << 10;
-#endif
-constexpr std::size_t стек_драйвера = плома::наибольшая_глубина_дерева * стек_на_уровень + (64u << 20);
+constexpr std::size_t стек_драйвера = плома::наибольшая_глубина_дерева * плома::стек_на_уровень + (64u << 20);
 
 struct Запуск {
     const std::vector<std::string>* аргументы;

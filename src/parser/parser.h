@@ -31,6 +31,21 @@ namespace плома {
 inline constexpr std::size_t шаг_уровня = 256;
 inline constexpr std::size_t наибольшая_глубина_дерева = наибольшая_глубина_вложенности * (шаг_уровня + 1);
 
+// Stack a level of the tree may take in a recursive walk: up to about two KiB of frames (optimised
+// or not) and several times that under AddressSanitizer; both figures leave a wide margin.
+#if defined(__SANITIZE_ADDRESS__)
+#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
+#endif
+#endif
+#ifdef ПЛОМА_БОЛЬШИЕ_КАДРЫ
+inline constexpr std::size_t стек_на_уровень = 16u << 10;
+#else
+inline constexpr std::size_t стек_на_уровень = 6u << 10;
+#endif
+
 // A parse error at the line and column of the token where it was detected.
 struct ОшибкаПарсера {
     std::string сообщение;
