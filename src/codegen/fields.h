@@ -15,6 +15,10 @@ namespace плома {
 // records, calls by the callee's own signature, fields by the structure's fields. None where the
 // type does not matter to code generation (numbers, texts) or cannot be known.
 std::optional<Тип> статический_тип(const Кодогенератор& кг, const Выражение& выражение);
+// The method of structure `структура` that a call reaches: with one type argument, the instance
+// of a generic method ("м__целое") when there is one; otherwise, as analysis does, the type
+// arguments are ignored.
+std::string метод_вызова(const Кодогенератор& кг, const std::string& структура, const Выражение::ВызовМетода& вызов);
 std::optional<Тип> тип_места(const Кодогенератор& кг, const Место& место);
 std::optional<Тип> тип_записи(const ЗаписьПеременной& запись);
 

@@ -11,11 +11,8 @@ std::optional<ИтогЗначения> сгенерировать_вызов_м
     const auto* модуль = std::get_if<Выражение::Идентификатор>(&вызов.объект->вид);
     // A variable named like a module hides the module.
     if (!модуль || найти_переменную(кг, модуль->имя)) return std::nullopt;
-    if (вызов.типовые_параметры.size() > 1) return std::nullopt;
-    const std::string функция = вызов.типовые_параметры.empty()
-                                    ? вызов.метод
-                                    : имя_экземпляра(вызов.метод, тип_из_аннотации(вызов.типовые_параметры.front()));
-    const std::string* выходное = кг.имена_функций_модулей.найти(ВидПарыИмён{модуль->имя, функция});
+    // Modules declare no generic functions, so type arguments are ignored, as analysis does.
+    const std::string* выходное = кг.имена_функций_модулей.найти(ВидПарыИмён{модуль->имя, вызов.метод});
     if (!выходное) return std::nullopt;
     llvm::Function* вызываемая = кг.модуль->getFunction(*выходное);
     if (!вызываемая)

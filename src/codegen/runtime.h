@@ -11,6 +11,11 @@
 
 namespace плома {
 
+// Every function and global that code generation makes on its own, and may later look up by name,
+// bears this prefix; no function of the program may (the clash refusal checks it), so a helper made
+// after the program's declarations never meets one of them.
+inline constexpr std::string_view префикс_служебных_имён = "ploma_";
+
 // Declares the C functions and defines the runtime globals, in a fixed order. The C types follow
 // the target: size_t, long and time_t are 32-bit on 32-bit x86.
 void объявить_интерфейс_среды(Кодогенератор& кг);
@@ -21,14 +26,16 @@ void объявить_интерфейс_среды(Кодогенератор& 
 
 // Run-time checks. A failure flushes standard output, prints one line naming the source line of
 // the statement being generated to the error stream and ends the program with exit code 1.
-ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина);
+// `беззнаковый`: the index was an unsigned 64-bit value, and its message prints it so.
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина, bool беззнаковый);
 // The same for an index that can be computed once more: the failure block computes it again for
 // the message, so at -O0 the checked value is not spilled to reach that block.
-ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина,
+ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина, bool беззнаковый,
                           const std::function<ИтогЗначения()>& индекс_заново);
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
 // An i64 index of a list (or of a dictionary's entries) against its i64 size.
-ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь);
+ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь,
+                                     bool беззнаковый);
 // A new object's memory: malloc gave null.
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
 // The object a weak field refers to, used as a value: its strong count is 0.

@@ -1,5 +1,5 @@
 // Link commands and the link and run steps. On this host the runtime object is the toolchain's own
-// and the C math and thread libraries follow it; every path argument that begins with "-" is
+// and every host link names the C math and thread libraries; every path argument that begins with "-" is
 // passed as "./…" so the link driver cannot take it for an option.
 #include "main/linking.h"
 
@@ -81,22 +81,18 @@ std::vector<std::filesystem::path> кандидаты_рантайма(const О�
 
     bool сборка_для_хоста = !параметры.целевая_платформа && !параметры.android_sysroot && !параметры.автономный_рантайм;
     if (сборка_для_хоста) {
-        if (auto рантайм = найти_рантайм(окружение)) {
-            аргументы.push_back(как_путь(рантайм->string()));
-            // Generated programs call the C math library, which is separate here.
-            аргументы.push_back("-lm");
-            аргументы.push_back("-lpthread");
-        }
+        if (auto рантайм = найти_рантайм(окружение)) аргументы.push_back(как_путь(рантайм->string()));
+        // Generated programs call the C math and thread libraries, which are separate here, with or
+        // without the runtime object.
+        аргументы.push_back("-lm");
+        аргументы.push_back("-lpthread");
     }
     if (параметры.автономный_рантайм) {
         for (const char* флаг : {"-ffreestanding", "-nostdlib", "-static"}) аргументы.push_back(флаг);
         аргументы.push_back(как_путь(*параметры.автономный_рантайм));
     }
     if (auto пути = окружение.переменная("PLOMA_LIB_PATHS")) добавить_пути_библиотек(*пути, аргументы);
-    for (const std::string& имя : параметры.библиотеки) {
-        if (!параметры.целевая_платформа && (имя == "m" || имя == "M")) continue;
-        аргументы.push_back("-l" + имя);
-    }
+    for (const std::string& имя : параметры.библиотеки) аргументы.push_back("-l" + имя);
     return команда;
 }
 

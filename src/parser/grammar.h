@@ -5,10 +5,12 @@
 //
 // Nesting: `Парсер::глубина` is the level of the construct being parsed. A routine that parses a child
 // construct (an operand, an argument list, a body, a type argument) does so inside a `Вложение`, one
-// level deeper. Nodes come back with the height of their tree, so that chains built in a loop
-// (а + б + в …, а.б.в …, целое[1][2] …) are held to the same limit through `вместить`: a node parsed at
-// level g with height h reaches level g + h, which may not pass `наибольшая_глубина_вложенности`.
-// Parentheses count as a level although they leave no node.
+// level deeper. Nodes come back with the height of their tree, counted in steps, `шаг_уровня` to a
+// level, so that chains built in a loop (а.б.в …, целое[1][2] …) are held to the same limit through
+// `вместить`: a node parsed at level g with height h reaches g levels and h steps, which together may
+// not pass `наибольшая_глубина_вложенности` levels. A link of a left-deep operator chain (а + б + в …)
+// adds one step only: such chains are built by a loop and may be long, yet the tree stays bounded
+// (`наибольшая_глубина_дерева`). Parentheses count as a level although they leave no node.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +27,8 @@
 
 namespace плома {
 
-// A node with the height of its tree: 0 for a leaf, one more for each node or parenthesis above it.
+// A node with the height of its tree in steps: 0 for a leaf, a level more for each node or
+// parenthesis above it, a step more for each link of a left-deep operator chain.
 template <class Узел>
 struct СВысотой {
     Узел узел{};

@@ -144,8 +144,8 @@ public:
         }
         // Name pieces are leaves one level below the text; expression pieces were held to the limit
         // by their own parse.
-        if (!вместить(п_, высота_ + 1)) return {};
-        return {узел::интерполяция(std::move(части_)), высота_ + 1};
+        if (!вместить(п_, высота_ + шаг_уровня)) return {};
+        return {узел::интерполяция(std::move(части_)), высота_ + шаг_уровня};
     }
 
 private:

@@ -325,7 +325,7 @@ void разобрать_присваивание(Парсер& п, Операт�
 
     if (const auto знак = оператор_остатка(п.вид())) {
         // The whole rest of the statement is the right operand, whatever its own operators are.
-        if (!вместить(п, левое.высота + 1)) return;
+        if (!вместить(п, левое.высота + шаг_уровня)) return;
         п.продвинуться();
         Вложение вложение(п);
         if (!вложение.удалось()) return;

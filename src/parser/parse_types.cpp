@@ -1,6 +1,7 @@
 // Type annotations in both notations: the symbolic one (angle brackets, square brackets) and the word
 // one ("из", parentheses, genitive words); both give the same tree, and the symbolic one records the
 // edits that turn it into the word one.
+#include <algorithm>
 #include <utility>
 
 #include "parser/grammar.h"
@@ -84,7 +85,7 @@ template <class Обёртка>
     }
     if (п.сбой()) return внутренний;
     обернуть_узел<Обёртка>(внутренний.узел);
-    ++внутренний.высота;
+    внутренний.высота += шаг_уровня;
     return внутренний;
 }
 
@@ -109,13 +110,11 @@ template <class Обёртка>
     const std::size_t закрывающая = п.позиция;
     if (!п.ожидать(В::Больше, "конец списка типовых параметров")) return {};
     п.записать_правку(Правка::УгловыеСкобки{std::move(запятые), открывающая, закрывающая, false});
-    return {узел::тип_обобщённый(std::move(имя), std::move(параметры)), высота + 1};
+    return {узел::тип_обобщённый(std::move(имя), std::move(параметры)), высота + шаг_уровня};
 }
 
-// The bit of `Парсер::неудачные_списки_типов` for the flags that change how a type list reads.
-std::uint8_t бит_списка_типов(const Парсер& п) {
-    return static_cast<std::uint8_t>(1u << (2 * п.в_типе_возврата + п.в_типовых_аргументах));
-}
+// The slot of `Парсер::неудачные_списки_типов` for the flags that change how a type list reads.
+std::size_t вариант_списка_типов(const Парсер& п) { return 2 * п.в_типе_возврата + п.в_типовых_аргументах; }
 
 // name [ "<" тип { "," тип } ">" | "из" type-list ]
 ТипСВысотой разобрать_именованный_тип(Парсер& п) {
@@ -124,16 +123,19 @@ std::uint8_t бит_списка_типов(const Парсер& п) {
     if (п.проверить(В::Меньше)) {
         // Inside a trial, comparisons among call arguments ("ф(а < б, в < г)") read as ever deeper
         // type lists; each trial from a later "<" would read the rest again. A list that failed from
-        // this "<" under the same flags fails again, so it is not reread (its error is dropped with
-        // the trial's).
+        // this "<" under the same flags, with as many lists open around it, fails again, so it is not
+        // reread (its error is dropped with the trial's).
         // Nor is a list opened that could not close: the lists open in the trial each need a ">" of
         // their own further on, and without this a long enough run of comparisons would nest past
         // the depth limit, whose error outlives the trial, and refuse a valid program.
         const std::size_t открывающая = п.позиция;
-        const std::uint8_t бит = бит_списка_типов(п);
+        const std::size_t вариант = вариант_списка_типов(п);
         if (п.проб == 0) return разобрать_угловые_параметры_типа(п, std::move(имя));
-        if ((открывающая < п.неудачные_списки_типов.size() && (п.неудачные_списки_типов[открывающая] & бит)) ||
-            п.закрывающих_угловых_после(открывающая) <= п.списков_типов_в_пробе) {
+        const std::uint16_t открытых = static_cast<std::uint16_t>(std::min<std::size_t>(п.списков_типов_в_пробе, 0xfffe));
+        const bool уже_не_удался = открывающая < п.неудачные_списки_типов.size() &&
+                                   п.неудачные_списки_типов[открывающая][вариант] != 0 &&
+                                   открытых + 1 >= п.неудачные_списки_типов[открывающая][вариант];
+        if (уже_не_удался || п.закрывающих_угловых_после(открывающая) <= п.списков_типов_в_пробе) {
             п.отказать("список типовых параметров не разобран");
             return {};
         }
@@ -142,7 +144,8 @@ std::uint8_t бит_списка_типов(const Парсер& п) {
         --п.списков_типов_в_пробе;
         if (п.сбой() && !п.ошибка_фатальна) {
             if (п.неудачные_списки_типов.empty()) п.неудачные_списки_типов.resize(п.токены.size());
-            п.неудачные_списки_типов[открывающая] |= бит;
+            std::uint16_t& запись = п.неудачные_списки_типов[открывающая][вариант];
+            if (запись == 0 || открытых + 1 < запись) запись = static_cast<std::uint16_t>(открытых + 1);
         }
         return тип;
     }
@@ -151,7 +154,7 @@ std::uint8_t бит_списка_типов(const Парсер& п) {
         if (!вложение.удалось()) return {};
         СписокСВысотой<АннотацияТипа> параметры = разобрать_список_типов(п);
         if (п.сбой()) return {};
-        return {узел::тип_обобщённый(std::move(имя), std::move(параметры.узлы)), параметры.высота + 1};
+        return {узел::тип_обобщённый(std::move(имя), std::move(параметры.узлы)), параметры.высота + шаг_уровня};
     }
     return {узел::тип_пользовательский(std::move(имя)), 0};
 }
@@ -242,19 +245,19 @@ std::optional<std::int64_t> разобрать_измерение(Парсер& 
     // The first dimension written is the outermost one, so they wrap the base from the last.
     std::vector<std::optional<std::int64_t>> размеры;
     while (начинается_измерение(п)) {
-        if (!вместить(п, тип.высота + размеры.size() + 1)) return тип;
+        if (!вместить(п, тип.высота + (размеры.size() + 1) * шаг_уровня)) return тип;
         размеры.push_back(разобрать_измерение(п));
         if (п.сбой()) return тип;
     }
     for (auto размер = размеры.rbegin(); размер != размеры.rend(); ++размер) {
         обернуть_узел<АннотацияТипа::Массив>(тип.узел, *размер);
-        ++тип.высота;
+        тип.высота += шаг_уровня;
     }
     if (п.проверить(В::Вопрос)) {
-        if (!вместить(п, тип.высота + 1)) return тип;
+        if (!вместить(п, тип.высота + шаг_уровня)) return тип;
         п.продвинуться();
         обернуть_узел<АннотацияТипа::Опциональный>(тип.узел);
-        ++тип.высота;
+        тип.высота += шаг_уровня;
     }
     return тип;
 }

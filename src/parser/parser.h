@@ -8,6 +8,7 @@
 // result-or-error value. Nesting is bounded by `наибольшая_глубина_вложенности`.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,27 @@
 #include "parser/tokens.h"
 
 namespace плома {
+
+// A left-deep chain of operators (а + б + в …) is built by a loop, not nested: it counts a level of
+// nesting per `шаг_уровня` links, so the deepest tree the parser gives, every node counted, is
+// `наибольшая_глубина_дерева` deep. Walks of the tree that recurse need the stack for that.
+inline constexpr std::size_t шаг_уровня = 256;
+inline constexpr std::size_t наибольшая_глубина_дерева = наибольшая_глубина_вложенности * (шаг_уровня + 1);
+
+// Stack a level of the tree may take in a recursive walk: up to about two KiB of frames (optimised
+// or not) and several times that under AddressSanitizer; both figures leave a wide margin.
+#if defined(__SANITIZE_ADDRESS__)
+#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
+#endif
+#endif
+#ifdef ПЛОМА_БОЛЬШИЕ_КАДРЫ
+inline constexpr std::size_t стек_на_уровень = 16u << 10;
+#else
+inline constexpr std::size_t стек_на_уровень = 6u << 10;
+#endif
 
 // A parse error at the line and column of the token where it was detected.
 struct ОшибкаПарсера {
@@ -106,9 +128,12 @@ struct Парсер {
     // retried, so failed trials are never repeated and nested trials cannot make parsing exponential.
     // A flag per token, allocated at the first failure.
     std::vector<bool> неудачные_пробы;
-    // Type lists after a "<" that failed inside a trial, by the "<": a bit for each combination of the
-    // flags a type list reads differently under (see parse_types.cpp); allocated at the first failure.
-    std::vector<std::uint8_t> неудачные_списки_типов;
+    // Type lists after a "<" that failed inside a trial, by the "<": for each combination of the flags
+    // a type list reads differently under (see parse_types.cpp), one more than the fewest lists that
+    // were open around it when it failed (0: it never failed). More open lists need more ">" after
+    // it, so it fails again with as many or more, and is tried again with fewer. Allocated at the
+    // first failure.
+    std::vector<std::array<std::uint16_t, 4>> неудачные_списки_типов;
     // Generic type lists open inside the current trials, and the positions of the ">" tokens (listed
     // on first use): a list needs one ">" after it for itself and one for each list around it.
     std::size_t списков_типов_в_пробе = 0;

@@ -32,21 +32,7 @@ void отказать_вложенность(Парсер& п) {
     п.ошибка_фатальна = true;
 }
 
-// Stack that `наибольшая_глубина_вложенности` levels may take: a level costs up to about two KiB of
-// frames (optimised or not) and several times that under AddressSanitizer; both figures leave a wide
-// margin.
-#if defined(__SANITIZE_ADDRESS__)
-#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ПЛОМА_БОЛЬШИЕ_КАДРЫ 1
-#endif
-#endif
-#ifdef ПЛОМА_БОЛЬШИЕ_КАДРЫ
-constexpr std::size_t стек_на_уровень = 16u << 10;
-#else
-constexpr std::size_t стек_на_уровень = 6u << 10;
-#endif
+// Stack that `наибольшая_глубина_вложенности` levels may take.
 constexpr std::size_t нужный_стек = наибольшая_глубина_вложенности * стек_на_уровень + (256u << 10);
 // The thread started when the calling one has less; only the pages a parse touches are committed.
 constexpr std::size_t стек_потока_разбора = 4 * нужный_стек;
@@ -234,7 +220,7 @@ void Парсер::записать_правку_вызова(std::string_view �
 }
 
 bool вместить(Парсер& п, std::size_t высота) {
-    if (п.глубина + высота <= наибольшая_глубина_вложенности) return true;
+    if (п.глубина * шаг_уровня + высота <= наибольшая_глубина_вложенности * шаг_уровня) return true;
     отказать_вложенность(п);
     return false;
 }

@@ -194,10 +194,12 @@ struct СемантическийАнализатор {
 
     // Generic instances whose bodies are being checked (generics.cpp): function instance names and
     // method instance keys with their substituted headers (bodies left empty), structure instance
-    // names; a use of one of them meanwhile is typed from these. And how deeply instantiations nest.
+    // names; a use of one of them meanwhile is typed from these. And how deeply instantiations nest,
+    // in all and of each generic ("ф", "Точка.масштаб", "Пара") within its own instances.
     Таблица<std::string, ОбъявлениеФункции> заголовки_экземпляров_в_работе;
     Множество<std::string> структуры_в_работе;
     std::uint64_t глубина_инстанциации = 0;
+    Таблица<std::string, std::uint64_t> вложенность_обобщений;
 
     // (structure, field) -> position of the first field of that name in `поля_структур`.
     Таблица<ПараИмён, std::size_t> места_полей;

@@ -25,7 +25,7 @@
 
 namespace плома {
 
-// Instantiations nested inside one another deeper than this are refused with a message.
+// Instances of one generic nested inside one another deeper than this are refused with a message.
 inline constexpr std::size_t наибольшая_глубина_инстанциации = 64;
 
 // What a caller needs of a function or method instance: the instance name ("ф__целое"; for a method
@@ -55,6 +55,14 @@ using ИтогЭкземпляра = Итог<СигнатураЭкземпля
 // Instantiates the generic structure `имя` for the type arguments; returns `Структура`(instance name).
 ИтогТипа инстанциировать_обобщённую_структуру(СемантическийАнализатор& анализатор, std::string_view имя,
                                              std::span<const АннотацияТипа> аргументы);
+
+// Instantiates every generic structure the annotation names with arguments (inner ones first), so
+// that a value of that type can be used wherever the annotation stands, whichever body constructs
+// one first.
+ИтогПроверки инстанциировать_названные_структуры(СемантическийАнализатор& анализатор, const АннотацияТипа& аннотация);
+// The same for the parameter and return annotations of a function or method.
+ИтогПроверки инстанциировать_структуры_сигнатуры(СемантическийАнализатор& анализатор,
+                                                 const ОбъявлениеФункции& функция);
 
 // Substitution of one generic parameter name by an annotation; each returns a new tree and leaves
 // its input untouched. Every statement keeps its line.

@@ -1,8 +1,9 @@
 // The file built-ins. Five share one shape: open the file, do the work in one block and close the
 // file, fail in another when it did not open, meet in an end block that loads the result. Sizes
-// and offsets are checked before they reach malloc and fread: a failing fseek or ftell, a negative
-// or overflowing size, or a failed malloc gives the built-in's failure, with the file closed. A
-// write fails when fwrite wrote less than asked or fclose reports an error.
+// and offsets are checked before they reach malloc and fread: a failing fseek or ftell gives the
+// unopened file's failure, a negative offset or size, or a buffer that cannot be had, a failure
+// saying so; the file is closed first. A write fails when fwrite wrote less than asked or fclose
+// reports an error.
 #include "codegen/builtins/frame.h"
 #include "codegen/builtins/system.h"
 #include "codegen/results.h"
@@ -74,19 +75,33 @@ public:
         return сохранить(*итог);
     }
 
-    // Where work that cannot go on turns: the file is closed and the call fails as unopened.
-    Итог<llvm::BasicBlock*, std::string> сбой(const char* имя, const char* имя_fclose) {
-        if (!сбой_) {
-            llvm::IRBuilder<>& п = кг_.построитель;
-            llvm::BasicBlock* было = п.GetInsertBlock();
-            сбой_ = блок(имя);
-            п.SetInsertPoint(сбой_);
-            ИтогЗначения закрыт = вызвать_среду(кг_, "fclose", {файл_}, имя_fclose);
-            if (!закрыт) return неудача(std::move(закрыт).ошибка());
+    // Where work on the open file cannot go on: the file is closed and the call fails with the
+    // message saying why (the unopened file's message when nothing more can be said).
+    Итог<llvm::BasicBlock*, std::string> сбой(const char* имя, const char* имя_fclose, std::string_view сообщение_) {
+        llvm::IRBuilder<>& п = кг_.построитель;
+        llvm::BasicBlock* было = п.GetInsertBlock();
+        llvm::BasicBlock* сбой = блок(имя);
+        п.SetInsertPoint(сбой);
+        ИтогЗначения закрыт = вызвать_среду(кг_, "fclose", {файл_}, имя_fclose);
+        if (!закрыт) return неудача(std::move(закрыт).ошибка());
+        if (сообщение_ == имена_.сообщение_не_открылся) {
             п.CreateBr(блок_не_открылся_);
-            п.SetInsertPoint(было);
+        } else if (ИтогКода итог = провал(сообщение_); !итог) {
+            return неудача(std::move(итог).ошибка());
         }
-        return сбой_;
+        п.SetInsertPoint(было);
+        return сбой;
+    }
+
+    // Goes on in a new block `дальше` when `годно` holds, else fails as `сбой` does.
+    ИтогКода проверить(llvm::Value* годно, std::string_view сообщение_, const char* имя_сбоя, const char* имя_fclose,
+                       const char* дальше) {
+        auto неудачный = сбой(имя_сбоя, имя_fclose, сообщение_);
+        if (!неудачный) return неудача(std::move(неудачный).ошибка());
+        llvm::BasicBlock* следующий = блок(дальше);
+        кг_.построитель.CreateCondBr(годно, следующий, *неудачный);
+        кг_.построитель.SetInsertPoint(следующий);
+        return {};
     }
 
     // The end block: the call's value.
@@ -111,7 +126,6 @@ private:
     llvm::BasicBlock* работа_ = nullptr;
     llvm::BasicBlock* блок_не_открылся_ = nullptr;
     llvm::BasicBlock* конец_ = nullptr;
-    llvm::BasicBlock* сбой_ = nullptr;
 };
 
 // long of the target (fseek's offset, ftell's result).
@@ -125,8 +139,15 @@ llvm::Type* тип_long(Кодогенератор& кг) {
     return вызвать_среду(кг, "fseek", {файл, п.CreateIntCast(смещение, тип_long(кг), true), п.getInt32(откуда)}, имя);
 }
 
-// Reads up to `размер` bytes into a new NUL-terminated buffer and closes the file; a size whose
-// buffer cannot be had fails as unopened. The builder ends in the block holding the success.
+// Reads up to `размер` bytes into a new NUL-terminated buffer and closes the file. A position that
+// is not good, a negative size and a buffer that cannot be had each fail with their message. The
+// builder ends in the block holding the success.
+struct СообщенияЧтения {
+    const char* позиция;
+    const char* отрицательный_размер;
+};
+constexpr const char* нет_памяти_для_чтения = "не хватило памяти для чтения файла";
+
 struct ИменаЧтения {
     const char* размер_с_нулём;
     const char* буфер;
@@ -139,21 +160,26 @@ struct ИменаЧтения {
 };
 
 ИтогКода прочитать_в_буфер(Кодогенератор& кг, ФайловыйВызов& вызов, llvm::Value* файл, llvm::Value* размер,
-                           llvm::Value* размер_годен, const ИменаЧтения& имена) {
+                           llvm::Value* позиция_годна, const ИменаЧтения& имена, const СообщенияЧтения& сообщения) {
     llvm::IRBuilder<>& п = кг.построитель;
+    auto проверка = [&](llvm::Value* годно, const char* сообщение_, const char* дальше) {
+        return вызов.проверить(годно, сообщение_, имена.сбой, имена.fclose_сбоя, дальше);
+    };
+    if (ИтогКода итог = проверка(позиция_годна, сообщения.позиция, "позиция_годна"); !итог) return итог;
+    if (ИтогКода итог = проверка(п.CreateICmpSGE(размер, п.getInt64(0), "размер_не_отрицателен"),
+                                 сообщения.отрицательный_размер, "размер_не_отрицателен");
+        !итог)
+        return итог;
     llvm::Value* с_нулём = п.CreateAdd(размер, п.getInt64(1), имена.размер_с_нулём);
-    // A negative size, or one so large that adding the NUL overflows, reads nothing.
-    размер_годен = п.CreateAnd(размер_годен, п.CreateICmpSGT(с_нулём, п.getInt64(0)), "размер_годен");
-    auto сбой = вызов.сбой(имена.сбой, имена.fclose_сбоя);
-    if (!сбой) return неудача(std::move(сбой).ошибка());
-    llvm::BasicBlock* выделить = вызов.блок("выделить_буфер");
-    п.CreateCondBr(размер_годен, выделить, *сбой);
-    п.SetInsertPoint(выделить);
+    // A size so large that adding the NUL overflows cannot be allocated either.
+    if (ИтогКода итог = проверка(п.CreateICmpSGT(с_нулём, п.getInt64(0)), нет_памяти_для_чтения, "выделить_буфер");
+        !итог)
+        return итог;
     ИтогЗначения буфер = вызвать_среду(кг, "malloc", {в_размер(кг, с_нулём, "размер_с_нулём_c")}, имена.буфер);
     if (!буфер) return неудача(std::move(буфер).ошибка());
-    llvm::BasicBlock* выделено = вызов.блок(имена.выделено);
-    п.CreateCondBr(п.CreateIsNull(*буфер, "буфер_не_выделен"), *сбой, выделено);
-    п.SetInsertPoint(выделено);
+    if (ИтогКода итог = проверка(п.CreateIsNotNull(*буфер, "буфер_выделен"), нет_памяти_для_чтения, имена.выделено);
+        !итог)
+        return итог;
     ИтогЗначения прочитано =
         вызвать_среду(кг, "fread", {*буфер, llvm::ConstantInt::get(кг.тип_размера, 1), в_размер(кг, размер, "размер_c"), файл},
                       имена.fread);
@@ -277,7 +303,9 @@ struct ИменаКонцаЗаписи {
     if (ИтогКода итог = прочитать_в_буфер(кг, вызов, *файл, конец->размер, годен,
                                           {"размер_с_нулём", "буфер_файла", "fread_вызов", "адрес_завершающего_нуля",
                                            "fclose_вызов", "прочитать_файл_сбой", "fclose_при_сбое",
-                                           "прочитать_файл_буфер"});
+                                           "прочитать_файл_буфер"},
+                                          // A file whose end cannot be found is no file to read.
+                                          {имена.сообщение_не_открылся, имена.сообщение_не_открылся});
         !итог)
         return неудача(std::move(итог).ошибка());
     return завершить_вызов(вызов, сгенерированные, {0});
@@ -337,15 +365,21 @@ struct ИменаКонцаЗаписи {
     ФайловыйВызов вызов(кг, имена, п.getPtrTy());
     auto файл = вызов.открыть(*путь);
     if (!файл) return неудача(std::move(файл).ошибка());
-    // A negative offset makes fseek fail; a seek past the end succeeds and reads nothing.
+    static const ИменаЧтения имена_чтения{"размер_части_с_нулём",   "буфер_части_файла",
+                                          "fread_часть_вызов",      "адрес_завершающего_нуля_части",
+                                          "fclose_после_части",     "прочитать_часть_сбой",
+                                          "fclose_при_сбое_части",  "прочитать_часть_буфер"};
+    if (ИтогКода итог = вызов.проверить(п.CreateICmpSGE(*смещение, п.getInt64(0), "смещение_не_отрицательно"),
+                                        "смещение в файле не может быть отрицательным", имена_чтения.сбой,
+                                        имена_чтения.fclose_сбоя, "смещение_годно");
+        !итог)
+        return неудача(std::move(итог).ошибка());
+    // A seek past the end succeeds and reads nothing; a file that cannot seek is no file to read.
     ИтогЗначения на_смещение = позиционировать(кг, *файл, *смещение, 0, "fseek_на_смещение");
     if (!на_смещение) return на_смещение;
-    llvm::Value* годен = п.CreateAnd(п.CreateICmpSGE(*смещение, п.getInt64(0), "смещение_не_отрицательно"),
-                                     п.CreateICmpEQ(*на_смещение, п.getInt32(0), "fseek_удался"), "позиция_годна");
-    if (ИтогКода итог = прочитать_в_буфер(кг, вызов, *файл, *размер, годен,
-                                          {"размер_части_с_нулём", "буфер_части_файла", "fread_часть_вызов",
-                                           "адрес_завершающего_нуля_части", "fclose_после_части",
-                                           "прочитать_часть_сбой", "fclose_при_сбое_части", "прочитать_часть_буфер"});
+    if (ИтогКода итог = прочитать_в_буфер(кг, вызов, *файл, *размер,
+                                          п.CreateICmpEQ(*на_смещение, п.getInt32(0), "fseek_удался"), имена_чтения,
+                                          {имена.сообщение_не_открылся, "размер части файла не может быть отрицательным"});
         !итог)
         return неудача(std::move(итог).ошибка());
     return завершить_вызов(вызов, сгенерированные, {0});

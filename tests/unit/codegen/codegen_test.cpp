@@ -1,13 +1,15 @@
 // What generated output cannot show: the order of the runtime interface in every module, the C
-// types of a 32-bit target, and that a shadowing declaration's record gives way to the outer one
-// when its scope closes.
+// types of a 32-bit target, that no function of the program can take a helper's name, and that a
+// shadowing declaration's record gives way to the outer one when its scope closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "codegen/context.h"
 #include "codegen/emission.h"
+#include "codegen/runtime.h"
 #include "program_build.h"
 
 namespace плома {
@@ -51,6 +53,47 @@ TEST(СредаВыполнения, ТипыCСледуютЦели) {
     EXPECT_TRUE(модуль.getFunction("time")->getReturnType()->isIntegerTy(32));
     EXPECT_TRUE(модуль.getFunction("главная")->getReturnType()->isIntegerTy(64));
     EXPECT_TRUE(проверить_модуль(*сборка.кг));
+}
+
+// Helpers made late are looked up by name: a function of the program named like one, declared
+// first, would be taken for it. Every such name, found in a module that makes them all, is refused.
+TEST(СлужебныеИмена, ПрограммаНеЗанимаетНиОдного) {
+    const std::string потоки = R"(
+функция главная() {
+    канал из целое к = создать_канал();
+    параллельно детерминировано { к.отправить(1); вывести("а"); }
+    параллельно детерминировано { вывести(к.получить()); }
+    параллельно { вывести("б"); }
+    дождаться_все_потоки();
+})";
+    std::vector<std::string> служебные;
+    {
+        Сборка сборка(потоки);
+        for (const llvm::GlobalValue& значение : сборка.кг->модуль->global_values())
+            if (значение.getName().starts_with(префикс_служебных_имён)) служебные.push_back(значение.getName().str());
+    }
+    for (const char* нужное : {"ploma_расширить_таблицу", "ploma_детерм_войти", "ploma_детерм_ждать_канал"})
+        EXPECT_NE(std::find(служебные.begin(), служебные.end(), нужное), служебные.end()) << нужное;
+    for (const std::string& имя : служебные) {
+        SCOPED_TRACE(имя);
+        const std::string текст = "функция " + имя + "(): целое { вернуть 1; }\n" + потоки;
+        auto токены = лексический_анализ_текста(текст);
+        ASSERT_TRUE(токены);
+        Парсер парсер(std::move(токены).значение(), false);
+        auto программа = разобрать_программу(парсер);
+        ASSERT_TRUE(программа);
+        СемантическийАнализатор анализатор = новый_анализатор();
+        const ПрефиксыМодулей префиксы(программа->size());
+        ASSERT_TRUE(анализировать_программу(анализатор, *программа, {}, префиксы));
+        ПередачаКодогенерации передача = передать_кодогенерации(анализатор, *программа);
+        llvm::LLVMContext контекст;
+        auto кг = новый_кодогенератор(контекст, "главный_модуль", передача, выбрать_цель(std::nullopt));
+        ASSERT_TRUE(кг);
+        const ИтогКода итог = сгенерировать_программу(**кг, *программа, передача, префиксы, {});
+        ASSERT_FALSE(итог);
+        EXPECT_EQ(итог.ошибка(), "имя '" + имя + "' зарезервировано: имена на 'ploma_' носят служебные функции, которые "
+                                 "создаёт компилятор, — функцию '" + имя + "' нужно переименовать");
+    }
 }
 
 TEST(Области, ВнутреннееОбъявлениеУступаетВнешнему) {

@@ -104,11 +104,9 @@ TEST_F(КомандаЛинковки, ПоискОбъектаРантайма)
         окружение.программа = с.программа_известна ? std::optional(bin / "запустить") : std::nullopt;
 
         std::vector<std::string> ожидается = {"a.o", "-o", "a"};
-        if (с.найден) {
-            ожидается.push_back(с.найден->string());
-            ожидается.push_back("-lm");
-            ожидается.push_back("-lpthread");
-        }
+        if (с.найден) ожидается.push_back(с.найден->string());
+        ожидается.push_back("-lm");
+        ожидается.push_back("-lpthread");
         EXPECT_EQ(собрать_команду_линковки(для_хоста(), false, окружение), (Команда{"clang", ожидается}));
     }
 }
@@ -167,11 +165,11 @@ TEST_F(КомандаЛинковки, Аргументы) {
          false,
          ";;",
          {"clang", {"a.o", "-o", "a", р, "-lm", "-lpthread"}}},
-        {"m пропускается на хосте",
+        {"m остаётся и на хосте",
          библиотеки,
          false,
          "/л",
-         {"clang", {"a.o", "-o", "a", р, "-lm", "-lpthread", "-L/л", "-lSDL2", "-lz"}}},
+         {"clang", {"a.o", "-o", "a", р, "-lm", "-lpthread", "-L/л", "-lSDL2", "-lm", "-lM", "-lz"}}},
         {"m остаётся для платформы",
          библиотеки_платформы,
          false,
@@ -187,11 +185,11 @@ TEST_F(КомандаЛинковки, Аргументы) {
          false,
          "/sysroot/lib",
          {"aarch64-linux-gnu-gcc", {"a.o", "-o", "a", "-L/sysroot/lib"}}},
-        {"автономно: без рантайма хоста, m пропускается",
+        {"автономно: без рантайма хоста, m остаётся",
          автономно,
          false,
          std::nullopt,
-         {"clang", {"a.o", "-o", "a", "-ffreestanding", "-nostdlib", "-static", "мини.o"}}},
+         {"clang", {"a.o", "-o", "a", "-ffreestanding", "-nostdlib", "-static", "мини.o", "-lm"}}},
         {"пути с минусом",
          автономно_с_минусом,
          false,
@@ -269,9 +267,9 @@ struct Сценарий {
 ИтогЗахвата не_запущен() { return неудача(СистемнаяОшибка{"No such file or directory"}); }
 
 TEST(ШагЛинковки, ПовторБезPieИСообщения) {
-    ФальшивоеОкружение окружение;  // no runtime object anywhere: the commands stay short
-    const Команда первая{"clang", {"a.o", "-o", "a"}};
-    const Команда повтор{"clang", {"a.o", "-o", "a", "-no-pie"}};
+    ФальшивоеОкружение окружение;  // no runtime object anywhere: only the C libraries follow
+    const Команда первая{"clang", {"a.o", "-o", "a", "-lm", "-lpthread"}};
+    const Команда повтор{"clang", {"a.o", "-o", "a", "-no-pie", "-lm", "-lpthread"}};
     struct Случай {
         const char* название;
         std::string компоновщик;
@@ -314,13 +312,14 @@ TEST(ШагЛинковки, ПовторБезPieИСообщения) {
         {"компоновщик не запускается",
          "aarch64-linux-gnu-gcc",
          {не_запущен()},
-         {{"aarch64-linux-gnu-gcc", {"a.o", "-o", "a"}}},
+         {{"aarch64-linux-gnu-gcc", {"a.o", "-o", "a", "-lm", "-lpthread"}}},
          "Не удалось запустить aarch64-linux-gnu-gcc (нужен для линковки): No such file or directory\n"
          "Проверь, что он установлен и доступен в PATH."},
         {"повтор не запускается: называет clang",
          "aarch64-linux-gnu-gcc",
          {завершён(1, "", "PIE"), не_запущен()},
-         {{"aarch64-linux-gnu-gcc", {"a.o", "-o", "a"}}, {"aarch64-linux-gnu-gcc", {"a.o", "-o", "a", "-no-pie"}}},
+         {{"aarch64-linux-gnu-gcc", {"a.o", "-o", "a", "-lm", "-lpthread"}},
+          {"aarch64-linux-gnu-gcc", {"a.o", "-o", "a", "-no-pie", "-lm", "-lpthread"}}},
          "Не удалось повторно запустить clang: No such file or directory"},
     };
     for (const Случай& с : случаи) {
@@ -433,6 +432,16 @@ TEST_F(СквознаяСборка, РантаймНайденИзBinИКоды
         ASSERT_TRUE(код) << код.ошибка().текст;
         EXPECT_EQ(*код, с.код);
     }
+}
+
+TEST_F(СквознаяСборка, БезРантаймаМатематикаИПотокиЛинкуются) {
+    окружение.программа = std::nullopt;  // no runtime object is found
+    скомпилировать("LIBRARIES", "библиотеки");
+    auto связь = слинковать(параметры("библиотеки"), false, окружение);
+    ASSERT_TRUE(связь) << связь.ошибка().текст;
+    auto код = запустить_программу("библиотеки");
+    ASSERT_TRUE(код) << код.ошибка().текст;
+    EXPECT_EQ(*код, 0);
 }
 
 TEST_F(СквознаяСборка, ИменаСМинусомНеСтановятсяФлагами) {

@@ -31,10 +31,10 @@ constexpr std::size_t стек_потока = 8u << 20;  // AddressSanitizer fra
 constexpr std::size_t стек_потока = 2u << 20;
 #endif
 
-void выполнить_с_малым_стеком(const std::function<void()>& работа) {
+void выполнить_со_стеком(std::size_t стек, const std::function<void()>& работа) {
     pthread_attr_t атрибуты;
     pthread_attr_init(&атрибуты);
-    pthread_attr_setstacksize(&атрибуты, стек_потока);
+    pthread_attr_setstacksize(&атрибуты, стек);
     pthread_t поток;
     auto запуск = [](void* аргумент) -> void* {
         (*static_cast<const std::function<void()>*>(аргумент))();
@@ -44,6 +44,8 @@ void выполнить_с_малым_стеком(const std::function<void()>& 
     pthread_join(поток, nullptr);
     pthread_attr_destroy(&атрибуты);
 }
+
+void выполнить_с_малым_стеком(const std::function<void()>& работа) { выполнить_со_стеком(стек_потока, работа); }
 
 std::string повтор(const std::string& часть, std::size_t раз) {
     std::string текст;
@@ -74,8 +76,6 @@ const Вложенность вложенности[] = {
      [] { return std::pair<std::size_t, std::size_t>{2, 12 + 19 * (предел - 1) + 18}; }, "«{»"},
     {"унарные", [](std::size_t n) { return в_функции("вернуть " + повтор("-", n) + "а;"); },
      [] { return std::pair<std::size_t, std::size_t>{2, 9 + предел}; }, "«-»"},
-    {"бинарные", [](std::size_t n) { return в_функции("вернуть а" + повтор(" + а", n) + ";"); },
-     [] { return std::pair<std::size_t, std::size_t>{2, 11 + 4 * предел}; }, "«+»"},
     {"остаток оператора", [](std::size_t n) { return в_функции("а" + повтор(".б", n - 1) + " + 1;"); },
      [] { return std::pair<std::size_t, std::size_t>{2, 3 + 2 * предел}; }, "«+»"},
     {"поля", [](std::size_t n) { return в_функции("вернуть а" + повтор(".б", n) + ";"); },
@@ -119,6 +119,20 @@ TEST(Глубина, ПринятоеДеревоПереживаетОбход�
             EXPECT_EQ(отладочный_текст(копия_программы), отладочный_текст(*итог)) << вложенность.название;
         });
     }
+}
+
+// A left-deep chain of operators is built by a loop: it counts a level per `шаг_уровня` links, so
+// a hundred thousand operands parse, and a tree deeper than any walk could take is still refused.
+// The tree's own copy and destruction recurse, so this runs on the stack the driver gives them.
+TEST(Глубина, ЦепочкаОператоровНеВложенность) {
+    выполнить_со_стеком(256u << 20, [] {
+        const std::string принятое = тест::разбор_программы(в_функции("вернуть а" + повтор(" + а", 100000) + ";"));
+        EXPECT_EQ(принятое.rfind("ошибка", 0), std::string::npos) << принятое.substr(0, 200);
+        const std::size_t звеньев = предел * шаг_уровня;
+        EXPECT_NE(тест::разбор_программы(в_функции("вернуть а" + повтор(" + а", звеньев) + ";"))
+                      .find("слишком глубокая вложенность (больше 1000 уровней), встретилось «+»"),
+                  std::string::npos);
+    });
 }
 
 // Far beyond the limit the parse still ends in the error, not in a stack overflow.
