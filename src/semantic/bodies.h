@@ -2,6 +2,8 @@
 // check and the syntactic rule that a body with a return type returns a value on every path.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "semantic/analyser.h"
@@ -15,6 +17,12 @@ namespace плома {
 // members are reachable).
 ИтогПроверки проверить_метод(СемантическийАнализатор& анализатор, std::string_view структура,
                              const ОбъявлениеФункции& метод);
+
+// What is wrong with a written type, if anything: a name that is neither a structure, a contract nor
+// a generic structure, or a contract where code generation cannot hold one (the value of a result,
+// a dictionary or a channel).
+std::optional<std::string> ошибка_написанного_типа(const СемантическийАнализатор& анализатор,
+                                                   const АннотацияТипа& аннотация);
 
 // Whether the statement returns a value on every path: `вернуть` with a value; `если` with `иначе`
 // whose both branches hold such a statement; `пока да` whose body has no break leaving it.

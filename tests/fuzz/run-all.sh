@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzz build for a few seconds each, seeded from the golden cases.
+# Runs every fuzzer of a fuzz build for a few seconds each, seeded from the golden cases and the
+# programs of the value matrix.
 # Usage: run-all.sh BUILD_DIR SECONDS
 set -euo pipefail
 build=$1; seconds=$2
@@ -10,6 +11,8 @@ n=0
 while IFS= read -r -d '' case_file; do
   n=$((n + 1)); cp "$case_file" "$seeds/$n.код"
 done < <(find "$here/../golden" "$here/../../examples" -name '*.код' -print0)
+# Every kind of value in every position, one program each.
+python3 "$here/../values/matrix.py" --записать "$seeds"
 status=0
 for f in "$build"/fuzz/*; do
   [ -x "$f" ] || continue

@@ -32,8 +32,9 @@ namespace плома {
 Итог<ОписаниеСловаря, std::string> описание_словаря(Кодогенератор& кг, const Тип& ключ, const Тип& значение);
 
 // Semantic types code generation works out without emitting code: what a container method gives
-// (the element of получить, an entry's key or value, a result, a size), and the container type a
-// variable's storage kind holds (a list, a dictionary, a result of one). None for anything else.
+// (the element of получить of a list or a channel, an entry's key or value, a result, a size), and
+// the container type a variable's storage kind holds (a list, a dictionary, a channel, a result of a
+// list or a dictionary). None for anything else.
 std::optional<Тип> тип_метода_контейнера(const Тип& получатель, std::string_view метод);
 std::optional<Тип> тип_контейнера_записи(const ВидХранения& вид);
 
