@@ -42,7 +42,8 @@ struct ОтладочнаяИнформация {
 // The module flag "Debug Info Version", the compile unit and the file of the main source file.
 void включить_отладку(Кодогенератор& кг, std::string_view путь_к_исходнику);
 
-// The files of the imported modules, numbered from 1 in loading order, as canonical paths.
+// The files of the imported modules, numbered from 1 in loading order: a relative path is taken from
+// the main file's folder, and names the file as a debugger shows it.
 void указать_файлы_модулей(Кодогенератор& кг, const std::vector<std::string>& пути);
 
 // Attaches a subprogram to `функция`, described in the file numbered `файл` (0 the main file), makes it current and puts the builder's location at its line.

@@ -86,10 +86,15 @@ struct ЗагруженнаяПрограмма {
     auto кодогенератор = новый_кодогенератор(контекст, "главный_модуль", передача, цель, путь_отладки);
     if (!кодогенератор) return неудача(текст_ошибки_инициализации(std::move(кодогенератор).ошибка()));
     Кодогенератор& кг = **кодогенератор;
-    // The main file keeps the path as given; a module is described by its canonical path.
+    // A module in the main file's folder or below it is named from there, as a debugger shows it.
     if (параметры.отладка && программа.файлы.size() > 1) {
+        const std::filesystem::path папка = программа.файлы.front().parent_path();
         std::vector<std::string> модули;
-        for (auto файл = программа.файлы.begin() + 1; файл != программа.файлы.end(); ++файл) модули.push_back(файл->string());
+        for (auto файл = программа.файлы.begin() + 1; файл != программа.файлы.end(); ++файл) {
+            const std::filesystem::path изнутри = файл->lexically_relative(папка);
+            const bool внутри = !изнутри.empty() && *изнутри.begin() != "..";
+            модули.push_back(внутри ? изнутри.string() : файл->string());
+        }
         указать_файлы_модулей(кг, модули);
     }
     if (auto итог = сгенерировать_программу(кг, программа.программа, передача, программа.префиксы,
