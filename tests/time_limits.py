@@ -25,5 +25,5 @@ def limit(seconds):
 
 
 # Base limits shared by the harnesses.
-RUN = 300        # building a program, or running one natively
-VALGRIND = 1200  # a program under memcheck or helgrind, which run it tens of times slower
+RUN_SECONDS = 300        # building a program, or running one natively
+VALGRIND_SECONDS = 1200  # a program under memcheck or helgrind, which run it tens of times slower

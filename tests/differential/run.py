@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from time_limits import RUN, limit  # noqa: E402
+from time_limits import RUN_SECONDS, limit  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate  # noqa: E402
@@ -36,7 +36,7 @@ C_FLAGS = ["-O0", "-w", "-ffp-contract=off"]
 
 def run(cmd, cwd):
     try:
-        p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN))
+        p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
     except subprocess.TimeoutExpired:
         return None
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")

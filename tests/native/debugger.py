@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from time_limits import RUN, limit  # noqa: E402
+from time_limits import RUN_SECONDS, limit  # noqa: E402
 
 # The method case needs structures; it stays switchable for builds without them.
 МЕТОДЫ = True
@@ -173,7 +173,7 @@ def проверить(случай, запустить, gdb, папка):
             f.write(текст)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     сборка = subprocess.run([запустить, "-g", "-c", "прог.код"], cwd=папка, env=env, capture_output=True,
-                            timeout=limit(RUN))
+                            timeout=limit(RUN_SECONDS))
     if сборка.returncode != 0:
         return "сборка: код %d\n%s" % (сборка.returncode, сборка.stderr.decode("utf-8", "replace"))
     команды = []
@@ -183,7 +183,7 @@ def проверить(случай, запустить, gdb, папка):
     for к in случай["команды"]:
         команды += ["-ex", к]
     отладчик = subprocess.run([gdb, "-nx", "-batch"] + команды + ["./прог"], cwd=папка, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN))
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
     вывод = отладчик.stdout.decode("utf-8", "replace")
     позиция = 0
     for образец in случай["ожидается"]:

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from time_limits import RUN, limit  # noqa: E402
+from time_limits import RUN_SECONDS, limit  # noqa: E402
 
 ФУНКЦИИ = """\
 функция сложить(целое а, целое б): целое
@@ -75,7 +75,7 @@ def проверить(случай, запустить, папка):
     имя, программа, аргументы, код, файл, строки, определены, внешние, отсутствуют = случай
     with open(os.path.join(папка, "прог.код"), "w", encoding="utf-8") as f:
         f.write(программа)
-    сборка = subprocess.run([запустить, "прог.код"] + аргументы, cwd=папка, capture_output=True, timeout=limit(RUN))
+    сборка = subprocess.run([запустить, "прог.код"] + аргументы, cwd=папка, capture_output=True, timeout=limit(RUN_SECONDS))
     if сборка.returncode != код:
         return "код %d вместо %d\n%s" % (сборка.returncode, код, сборка.stderr.decode("utf-8", "replace"))
     if файл:

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from time_limits import RUN, VALGRIND, limit  # noqa: E402
+from time_limits import RUN_SECONDS, VALGRIND_SECONDS, limit  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"))
 import run  # noqa: E402
@@ -46,14 +46,14 @@ def main():
             return 1
         if mode == "гонки":
             p = subprocess.run(["valgrind", "--tool=helgrind", "--error-exitcode=99", "-q", program], cwd=work,
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(VALGRIND))
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(VALGRIND_SECONDS))
             if p.returncode != 0:
                 print(p.stderr.decode("utf-8", "replace"))
                 return 1
             return 0
         first = None
         for i in range(RUNS):
-            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN))
+            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
             if p.returncode != 0:
                 print("запуск %d: код %d\n%s" % (i + 1, p.returncode, p.stderr.decode("utf-8", "replace")))
                 return 1
