@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Set-up of the Плома toolchain on Debian 12: installs what is missing, builds, then
-#   example — shows examples/привет.код in word syntax, then compiles and runs it;
+# Set-up of the Плома toolchain on Debian 12: installs what is missing, then
+#   example — builds only what the example needs, shows examples/привет.код in word syntax, then
+#             compiles and runs it;
 #   test    — runs every test: unit and golden cases, the same under Address/UndefinedBehavior-
 #             Sanitizer, and a short run of each fuzzer.
 set -euo pipefail
@@ -21,28 +22,30 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-
 case "$mode" in
   example)
+    # Only what the example needs: the compiler and the runtime object it links.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$jobs" --target ploma_run
     cd examples
     ../build/bin/запустить --в-русский привет.код
     ../build/bin/запустить привет.код
     ;;
   test)
+    # No test runs the benchmarks.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_BENCH=OFF
+    cmake --build build -j "$jobs"
     ctest --test-dir build -j "$jobs" --output-on-failure
-    # Sanitizers catch what plain runs miss; the benchmarks would only be slow there.
-    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLOMA_SANITIZE=ON -DPLOMA_BENCH=OFF \
+    # One clang build instrumented for the sanitizers and for the fuzzers serves both runs. -O1
+    # keeps assertions and the sanitizers' checks and runs the tests several times faster than -O0.
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPLOMA_SANITIZE=ON -DPLOMA_FUZZ=ON -DPLOMA_BENCH=OFF \
       -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
     cmake --build build-san -j "$jobs"
     # The plain run already put the golden programs under valgrind; here it would only double the time.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 PLOMA_GOLDEN_VALGRIND=0 \
       ctest --test-dir build-san -j "$jobs" --output-on-failure
-    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_FUZZ=ON -DPLOMA_TESTS=OFF \
-      -DPLOMA_BENCH=OFF -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
-    cmake --build build-fuzz -j "$jobs"
-    tests/fuzz/run-all.sh build-fuzz "${PLOMA_FUZZ_SECONDS:-30}"
+    tests/fuzz/run-all.sh build-san "${PLOMA_FUZZ_SECONDS:-30}"
     ;;
   *)
     echo "usage: $0 [example|test]" >&2; exit 2 ;;

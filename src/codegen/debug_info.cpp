@@ -76,6 +76,16 @@ void убрать_чужие_места(llvm::Module& модуль) {
     }
 }
 
+// The file and folder of a path as DWARF names them: text, so bytes that are not UTF-8 are replaced.
+llvm::DIFile* файл_по_пути(llvm::DIBuilder& построитель, std::string_view путь_к_файлу) {
+    const llvm::StringRef путь = ссылка(путь_к_файлу);
+    llvm::StringRef последняя = llvm::sys::path::filename(путь);
+    if (последняя.empty()) последняя = путь;
+    std::string папка = utf8_с_заменой(llvm::sys::path::parent_path(путь));
+    if (папка.empty()) папка = ".";
+    return построитель.createFile(utf8_с_заменой(последняя), папка);
+}
+
 }  // namespace
 
 ОтладочнаяИнформация::~ОтладочнаяИнформация() {
@@ -84,28 +94,32 @@ void убрать_чужие_места(llvm::Module& модуль) {
 
 void включить_отладку(Кодогенератор& кг, std::string_view путь_к_исходнику) {
     кг.модуль->addModuleFlag(llvm::Module::Warning, "Debug Info Version", llvm::DEBUG_METADATA_VERSION);
-    const llvm::StringRef путь = ссылка(путь_к_исходнику);
-    llvm::StringRef последняя = llvm::sys::path::filename(путь);
-    if (последняя.empty()) последняя = путь;
-    // DWARF names are text: bytes of a path that are not UTF-8 are replaced.
-    const std::string имя_файла = utf8_с_заменой(последняя);
-    std::string папка = utf8_с_заменой(llvm::sys::path::parent_path(путь));
-    if (папка.empty()) папка = ".";
-
     auto отладка = std::make_unique<ОтладочнаяИнформация>();
     отладка->построитель_отладки = std::make_unique<llvm::DIBuilder>(*кг.модуль, true);
     llvm::DIBuilder& построитель = *отладка->построитель_отладки;
-    llvm::DIFile* файл = построитель.createFile(имя_файла, папка);
+    llvm::DIFile* файл = файл_по_пути(построитель, путь_к_исходнику);
     отладка->единица_компиляции =
         построитель.createCompileUnit(llvm::dwarf::DW_LANG_C, файл, "Ploma", false, "", 0, "",
                                       llvm::DICompileUnit::FullDebug, 0, false, false,
                                       llvm::DICompileUnit::DebugNameTableKind::Default, false, "", "");
-    отладка->файл_отладки = построитель.createFile(имя_файла, папка);
+    отладка->файл_отладки = файл;
+    отладка->файлы.push_back(файл);
     кг.отладка = std::move(отладка);
 }
 
+void указать_файлы_модулей(Кодогенератор& кг, const std::vector<std::string>& пути) {
+    if (!кг.отладка) return;
+    ОтладочнаяИнформация& отладка = *кг.отладка;
+    отладка.файлы.resize(1);
+    const llvm::StringRef папка_главного = отладка.файл_отладки->getDirectory();
+    for (const std::string& путь : пути)
+        отладка.файлы.push_back(llvm::sys::path::is_absolute(путь)
+                                    ? файл_по_пути(*отладка.построитель_отладки, путь)
+                                    : отладка.построитель_отладки->createFile(utf8_с_заменой(путь), папка_главного));
+}
+
 void создать_подпрограмму_отладки(Кодогенератор& кг, std::string_view имя, std::uint64_t строка,
-                                  std::size_t число_параметров, llvm::Function* функция) {
+                                  std::size_t число_параметров, llvm::Function* функция, std::uint32_t файл) {
     кг.построитель.SetCurrentDebugLocation(llvm::DebugLoc());
     if (!кг.отладка) return;
     ОтладочнаяИнформация& отладка = *кг.отладка;
@@ -118,7 +132,8 @@ void создать_подпрограмму_отладки(Кодогенера
         построитель.createSubroutineType(построитель.getOrCreateTypeArray(типы), llvm::DINode::FlagZero);
     const unsigned линия = static_cast<unsigned>(строка);
     llvm::DISubprogram* подпрограмма = построитель.createFunction(
-        отладка.единица_компиляции, ссылка(имя), ссылка(имя), отладка.файл_отладки, линия, тип, линия,
+        отладка.единица_компиляции, ссылка(имя), ссылка(имя),
+        файл < отладка.файлы.size() ? отладка.файлы[файл] : отладка.файл_отладки, линия, тип, линия,
         llvm::DINode::FlagZero, llvm::DISubprogram::SPFlagDefinition);
     функция->setSubprogram(подпрограмма);
     отладка.текущая_подпрограмма = подпрограмма;
@@ -144,9 +159,9 @@ void описать_переменную_отладки(Кодогенерато
     llvm::DIBuilder& построитель = *отладка.построитель_отладки;
     const unsigned линия = номер_параметра ? подпрограмма->getLine() : static_cast<unsigned>(кг.текущая_строка);
     llvm::DILocalVariable* переменная =
-        номер_параметра ? построитель.createParameterVariable(подпрограмма, имя, номер_параметра, отладка.файл_отладки,
+        номер_параметра ? построитель.createParameterVariable(подпрограмма, имя, номер_параметра, подпрограмма->getFile(),
                                                               линия, тип, true)
-                        : построитель.createAutoVariable(подпрограмма, имя, отладка.файл_отладки, линия, тип, true);
+                        : построитель.createAutoVariable(подпрограмма, имя, подпрограмма->getFile(), линия, тип, true);
     const llvm::DILocation* место = llvm::DILocation::get(кг.контекст, линия, 0, подпрограмма);
     // Right after the slot, so the description holds wherever the slot is used.
     if (llvm::Instruction* после = ячейка->getNextNode()) {

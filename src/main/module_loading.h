@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +20,9 @@
 
 namespace плома {
 
-// Canonical paths of the files loaded so far.
-using ЗагруженныеФайлы = std::set<std::filesystem::path>;
+// Canonical paths of the files loaded so far, in loading order: a declaration's position carries the
+// index of its file here.
+using ЗагруженныеФайлы = std::vector<std::filesystem::path>;
 
 // Loads the file at `путь` (as passed) and, depth-first, every module it imports, appending to
 // `программа`, `префиксы` (one entry per declaration) and `имена_модулей`. The first failure ends

@@ -74,10 +74,12 @@ private:
 struct Выражение;
 struct Оператор;
 
-// Line and column of the keyword that starts a function or structure declaration.
+// Line and column of the keyword that starts a function or structure declaration, and the number
+// of the file it stands in, in the order module loading opened the files (0 the main file).
 struct Позиция {
     std::uint64_t строка = 0;
     std::uint64_t столбец = 0;
+    std::uint32_t файл = 0;
     bool operator==(const Позиция&) const;
 };
 

@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from time_limits import RUN_SECONDS, limit  # noqa: E402
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"))
 import run  # noqa: E402
 
@@ -34,7 +37,7 @@ def main():
             print("сборка не удалась:\n" + build.stderr.decode("utf-8", "replace"))
             return 1
         program = os.path.join(work, os.path.splitext(name)[0])
-        p = subprocess.run([emulator, program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        p = subprocess.run([emulator, program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
         got = {"code": p.returncode, "out": p.stdout.decode("utf-8", "replace"), "err": p.stderr.decode("utf-8", "replace")}
     failed = [k for k in ("code", "out", "err") if got[k] != exp[k]]
     for k in failed:

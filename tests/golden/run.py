@@ -33,6 +33,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from time_limits import RUN_SECONDS, VALGRIND_SECONDS, limit  # noqa: E402
+
 MARK = "// ==== ожидается ===="
 NO_EOL = "// \\ без перевода строки в конце"
 VALGRIND = ["--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
@@ -117,8 +120,8 @@ def stdin_of(exp):
 def memcheck(valgrind, exe, work, env, exp):
     """Valgrind's report on the built program, or None when it is clean."""
     try:
-        p = subprocess.run([valgrind] + VALGRIND + [exe], cwd=work, env=env, capture_output=True, timeout=120,
-                           **stdin_of(exp))
+        p = subprocess.run([valgrind] + VALGRIND + [exe], cwd=work, env=env, capture_output=True,
+                           timeout=limit(VALGRIND_SECONDS), **stdin_of(exp))
     except subprocess.TimeoutExpired:
         return "время вышло под valgrind"
     err = p.stderr.decode("utf-8", "replace")
@@ -160,7 +163,7 @@ def run_case(case, bindir, update, valgrind):
         try:
             # Run as a shell would find it on PATH, so the program name it shows is "запустить".
             p = subprocess.run(["запустить"] + args, executable=prog, cwd=work, env=env,
-                               capture_output=True, timeout=120, **stdin_of(exp))
+                               capture_output=True, timeout=limit(RUN_SECONDS), **stdin_of(exp))
             code = p.returncode if p.returncode >= 0 else 128 - p.returncode
             out, err = p.stdout, p.stderr
         except subprocess.TimeoutExpired:

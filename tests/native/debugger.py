@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Programs built with -g under gdb in batch mode.
 
-Each case is built with `запустить -g -c`, then gdb stops at the line marked `// стоп`, runs its
-commands and must print every pattern of the case, in order: the stop with the function and its
-arguments, the values of locals, and the call stack with the `.код` file and line of every frame.
+Each case is built with `запустить -g -c`, then gdb breaks at every line marked `// стоп` (in the
+main file, then in its modules, in the order given), runs its commands and must print every
+pattern of the case, in order: the stop with the function and its arguments, the values of locals,
+the call stack with the `.код` file and line of every frame, and the source around a stop.
 Exit code 77 (a skip for CTest) when gdb is not installed.
 """
 import argparse
@@ -13,6 +14,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from time_limits import RUN_SECONDS, limit  # noqa: E402
 
 # The method case needs structures; it stays switchable for builds without them.
 МЕТОДЫ = True
@@ -100,30 +104,86 @@ import tempfile
             r"#1  0x[0-9a-f]+ in главная \(\) at прог\.код:11",
         ],
     },
+    {
+        # Functions of an imported module and of a package, each described in its own file.
+        "имя": "модули и пакет",
+        "программа": """\
+подключить геометрия;
+подключить json;
+
+функция главная(): целое
+    целое п = площадь(3, 4);
+    вывести(п);
+    вернуть json.разобрать("[1]") - 1003;
+конец
+""",
+        "модули": {
+            "геометрия.код": """\
+// Площади.
+
+функция площадь(целое а, целое б): целое
+    целое итог = а * б; // стоп
+    вернуть итог;
+конец
+""",
+            "пакеты/json/json.код": """\
+подключить разбор;
+
+функция разобрать(текст т): целое
+    вернуть лексем(т) + 1000;
+конец
+""",
+            "пакеты/json/разбор.код": """\
+функция лексем(текст т): целое
+    целое число = 3; // стоп
+    вернуть число;
+конец
+""",
+        },
+        "команды": ["bt", "list 4,4", "continue", "bt", "list 2,2"],
+        "ожидается": [
+            r"Breakpoint 1, площадь \(а=3, б=4\) at геометрия\.код:4",
+            r"#0  площадь \(а=3, б=4\) at геометрия\.код:4",
+            r"#1  0x[0-9a-f]+ in главная \(\) at прог\.код:5",
+            r"^4\s+целое итог = а \* б; // стоп",
+            r"Breakpoint 2, лексем \(т=0x[0-9a-f]+ \"\[1\]\"\) at пакеты/json/разбор\.код:2",
+            r"#0  лексем \(.*\) at пакеты/json/разбор\.код:2",
+            r"#1  0x[0-9a-f]+ in разобрать \(.*\) at пакеты/json/json\.код:4",
+            r"#2  0x[0-9a-f]+ in главная \(\) at прог\.код:7",
+            r"^2\s+целое число = 3; // стоп",
+        ],
+    },
 ]
 
 
-def строка_останова(программа):
-    for номер, строка in enumerate(программа.splitlines(), 1):
-        if "// стоп" in строка:
-            return номер
-    raise ValueError("в программе нет строки // стоп")
+def точки_останова(файлы):
+    """gdb's `break` places of the lines marked `// стоп`, file by file."""
+    места = ["%s:%d" % (os.path.basename(путь), номер)
+             for путь, текст in файлы for номер, строка in enumerate(текст.splitlines(), 1) if "// стоп" in строка]
+    if not места:
+        raise ValueError("в программе нет строки // стоп")
+    return места
 
 
 def проверить(случай, запустить, gdb, папка):
-    исходник = os.path.join(папка, "прог.код")
-    with open(исходник, "w", encoding="utf-8") as f:
-        f.write(случай["программа"])
+    файлы = [("прог.код", случай["программа"])] + list(случай.get("модули", {}).items())
+    for путь, текст in файлы:
+        os.makedirs(os.path.dirname(os.path.join(папка, путь)), exist_ok=True)
+        with open(os.path.join(папка, путь), "w", encoding="utf-8") as f:
+            f.write(текст)
     env = dict(os.environ, LC_ALL="C.UTF-8")
     сборка = subprocess.run([запустить, "-g", "-c", "прог.код"], cwd=папка, env=env, capture_output=True,
-                            timeout=120)
+                            timeout=limit(RUN_SECONDS))
     if сборка.returncode != 0:
         return "сборка: код %d\n%s" % (сборка.returncode, сборка.stderr.decode("utf-8", "replace"))
-    команды = ["-ex", "break прог.код:%d" % строка_останова(случай["программа"]), "-ex", "run"]
+    команды = []
+    for место in точки_останова(файлы):
+        команды += ["-ex", "break " + место]
+    команды += ["-ex", "run"]
     for к in случай["команды"]:
         команды += ["-ex", к]
     отладчик = subprocess.run([gdb, "-nx", "-batch"] + команды + ["./прог"], cwd=папка, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
     вывод = отладчик.stdout.decode("utf-8", "replace")
     позиция = 0
     for образец in случай["ожидается"]:

@@ -12,6 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from time_limits import RUN_SECONDS, limit  # noqa: E402
+
 ФУНКЦИИ = """\
 функция сложить(целое а, целое б): целое
     вернуть а + б;
@@ -72,7 +75,7 @@ def проверить(случай, запустить, папка):
     имя, программа, аргументы, код, файл, строки, определены, внешние, отсутствуют = случай
     with open(os.path.join(папка, "прог.код"), "w", encoding="utf-8") as f:
         f.write(программа)
-    сборка = subprocess.run([запустить, "прог.код"] + аргументы, cwd=папка, capture_output=True, timeout=120)
+    сборка = subprocess.run([запустить, "прог.код"] + аргументы, cwd=папка, capture_output=True, timeout=limit(RUN_SECONDS))
     if сборка.returncode != код:
         return "код %d вместо %d\n%s" % (сборка.returncode, код, сборка.stderr.decode("utf-8", "replace"))
     if файл:

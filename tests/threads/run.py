@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from time_limits import RUN_SECONDS, VALGRIND_SECONDS, limit  # noqa: E402
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"))
 import run  # noqa: E402
 
@@ -64,7 +67,7 @@ def main():
             return 1
         if mode == "запуск":
             exp = expected(case)
-            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+            p = subprocess.run([program], cwd=work, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS),
                                preexec_fn=small_address_space)
             got = {"code": p.returncode, "out": p.stdout.decode("utf-8", "replace"),
                    "err": p.stderr.decode("utf-8", "replace")}
@@ -75,7 +78,7 @@ def main():
             return 0
         if mode == "гонки":
             p = subprocess.run(["valgrind", "--tool=helgrind", "--error-exitcode=99", "-q", program], cwd=work,
-                               stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(VALGRIND_SECONDS))
             if p.returncode != 0:
                 print(p.stderr.decode("utf-8", "replace"))
                 return 1
@@ -83,7 +86,7 @@ def main():
         first = None
         for i in range(RUNS):
             p = subprocess.run([program, "много"], cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
-                               timeout=60)
+                               timeout=limit(RUN_SECONDS))
             if p.returncode != 0:
                 print("запуск %d: код %d\n%s" % (i + 1, p.returncode, p.stderr.decode("utf-8", "replace")))
                 return 1

@@ -1,6 +1,6 @@
 // Debug information of the code-generation context: nothing of it without a source path; the
-// compile unit's file and folder taken from the path, as text; and a module that verifies although a
-// generator left another function's location on its instructions.
+// compile unit's file and folder taken from the path, as text; a module that verifies although a
+// generator left another function's location on its instructions; each function in its own file.
 #include <gtest/gtest.h>
 #include <llvm/IR/DebugInfoMetadata.h>
 #include <llvm/IR/Verifier.h>
@@ -99,6 +99,31 @@ TEST_F(Отладка, ЧужиеМестаУбираютсяПередЗаве�
     EXPECT_EQ(вызов->getDebugLoc()->getScope(), в->getSubprogram());
     EXPECT_EQ(вызов->getDebugLoc().getLine(), 0u);
     EXPECT_EQ(а->getEntryBlock().getTerminator()->getDebugLoc().getLine(), 2u);
+}
+
+// Each function is described in the file it was written in: the main file by the path as given,
+// a module by its number in loading order; a module's relative path is taken from the main folder.
+TEST_F(Отладка, ФункцииВСвоихФайлах) {
+    auto кг = создать(std::string("игры/прог.код"));
+    ASSERT_TRUE(кг);
+    указать_файлы_модулей(*кг, {"/библиотека/геометрия.код", "пакеты/json/json.код"});
+    struct Случай {
+        std::uint32_t номер;
+        const char* файл;
+        const char* папка;
+    };
+    for (const Случай& с : {Случай{2, "пакеты/json/json.код", "игры"}, Случай{0, "прог.код", "игры"},
+                            Случай{1, "геометрия.код", "/библиотека"}}) {
+        llvm::Function* ф = функция(*кг, с.файл);
+        создать_подпрограмму_отладки(*кг, с.файл, 3, 0, ф, с.номер);
+        кг->построитель.CreateRetVoid();
+        const llvm::DIFile* файл = ф->getSubprogram()->getFile();
+        EXPECT_EQ(файл->getFilename(), с.файл);
+        EXPECT_EQ(файл->getDirectory(), с.папка);
+        EXPECT_EQ(ф->getEntryBlock().getTerminator()->getDebugLoc()->getFile(), файл);
+    }
+    завершить_отладку(*кг);
+    EXPECT_TRUE(проверен(*кг));
 }
 
 }  // namespace
