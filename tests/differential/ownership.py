@@ -518,9 +518,7 @@ class Gen:
                 self.emit(ind, "текст %s = %s;" % (name, val))
                 self.scopes[-1].append(Var(name, TEXT))
             elif c == 3:
-                fs = [f for f in self.callable() if TEXT in f.params[1:]]
-                if fs:
-                    self.s_call(ind)
+                self.hand_to_call(ind, TEXT, val)
         else:
             i = v.ty[1]
             if c == 0:
@@ -533,6 +531,25 @@ class Gen:
                 cs = [c for c in self.visible() if c.ty == LIST(S(i)) and not c.busy and not c.gone]
                 if cs:
                     self.emit(ind, "%s.добавить(%s);" % (self.r.choice(cs).name, val))
+            elif c == 3:
+                self.hand_to_call(ind, S(i), val)
+
+    def hand_to_call(self, ind, ty, val):
+        """A call that gets val for a parameter of type ty."""
+        fs = [f for f in self.callable() if ty in f.params[1:]]
+        if not fs:
+            return
+        f = self.r.choice(fs)
+        args = ["к"]
+        for t in f.params[1:]:
+            if t == ty and val:
+                args.append(val)
+                val = None
+            elif t[0] == "list":
+                args.append(self.r.choice([v for v in self.visible() if v.ty == t and not v.gone]).name)
+            else:
+                args.append(self.value_expr(t))
+        self.emit(ind, "%s(%s);" % (f.name, ", ".join(args)))
 
     def use_message(self, ind, v):
         if self.f["failed_value"] and self.chance(0.5):
@@ -878,7 +895,7 @@ class Gen:
                 self.emit(1, "%s %s = %s;" % (self.structs[i]["name"], name, self.construct(i)))
                 self.scopes[-1].append(Var(name, S(i)))
         self.declare_containers(1, LIST(TEXT))
-        passes = self.r.randint(20, 120)
+        passes = self.r.randint(10, 60)
         self.emit(1, "пока (к < %d) {" % passes)
         self.scopes.append([])
         self.depth = 1
