@@ -167,10 +167,14 @@ class Gen:
             return "(к + %d) %% %d" % (self.r.randint(0, 5), self.r.randint(2, 7))
         return "к %% %d" % self.r.randint(2, 5)
 
-    def text_expr(self, d=0):
+    def text_expr(self, d=0, arg=False):
+        """A text; `arg`: an argument of a program's function or method, which may change the
+        fields it was read from."""
         c = self.r.randrange(13)
         if d > 2 or self.chance(0.2):
             c = self.r.choice([0, 1, 1])
+        if arg and c == 2 and not self.f["text_arg_from_field"]:
+            c = 3
         if c == 0:
             return self.lit()
         if c == 1:
@@ -328,6 +332,8 @@ class Gen:
         for ty in f.params[1:]:
             if ty[0] == "list":
                 args.append(self.r.choice([v for v in self.visible() if v.ty == ty and not v.gone]).name)
+            elif ty == TEXT:
+                args.append(self.text_expr(d + 1, arg=True))
             else:
                 args.append(self.value_expr(ty, d + 1))
         return "%s(%s)" % (f.name, ", ".join(args))
@@ -440,7 +446,7 @@ class Gen:
         if self.f["text_arg_from_field"] and self.chance(0.5):
             text = "%s.%s" % (v.name, tf)
         else:
-            text = self.text_expr()
+            text = self.text_expr(arg=True)
         obj = "%s.%s" % (v.name, strong[1]) if self.chance(0.5) else self.struct_expr(strong[2][1])
         self.emit(ind, "%s.заменить(%s, %s);" % (v.name, text, obj))
 
@@ -547,6 +553,8 @@ class Gen:
                 val = None
             elif t[0] == "list":
                 args.append(self.r.choice([v for v in self.visible() if v.ty == t and not v.gone]).name)
+            elif t == TEXT:
+                args.append(self.text_expr(arg=True))
             else:
                 args.append(self.value_expr(t))
         self.emit(ind, "%s(%s);" % (f.name, ", ".join(args)))
