@@ -20,7 +20,6 @@ Usage: ownership.py --bin BUILD/bin [--seeds FIRST-LAST] [--jobs N] [--keep FOLD
 Exit code 0 when no seed has a finding, 1 otherwise.
 """
 import argparse
-import concurrent.futures
 import os
 import random
 import re
@@ -28,13 +27,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run as differential  # noqa: E402
 
 # Off: constructs that meet an open fault; on: what is expected to hold today.
 FEATURES = {
     "dead_weak": False,            # a weak field's object used without asking .жива() first
     "failed_value": False,         # р.значение of a result that failed (text read as "", structures stop)
-    "value_handover": False,       # р.значение kept by a container or a variable
+    "value_handover": False,       # р.значение of a text kept by a variable, field or container
     "text_result_containers": False,  # lists and dictionaries of результат из текст
     "text_arg_from_field": False,  # a text argument read from a field or element the callee changes
     "failed_message_stored": False,  # failed results with built messages kept in containers
@@ -167,13 +168,15 @@ class Gen:
             return "(к + %d) %% %d" % (self.r.randint(0, 5), self.r.randint(2, 7))
         return "к %% %d" % self.r.randint(2, 5)
 
-    def text_expr(self, d=0, arg=False):
+    def text_expr(self, d=0, arg=False, kept=False):
         """A text; `arg`: an argument of a program's function or method, which may change the
-        fields it was read from."""
+        fields it was read from; `kept`: stored by a variable, field or container."""
         c = self.r.randrange(13)
         if d > 2 or self.chance(0.2):
             c = self.r.choice([0, 1, 1])
         if arg and c == 2 and not self.f["text_arg_from_field"]:
+            c = 3
+        if kept and c == 8 and not self.f["value_handover"]:
             c = 3
         if c == 0:
             return self.lit()
@@ -289,19 +292,19 @@ class Gen:
         args = []
         for kind, _, ty in self.structs[i]["fields"]:
             if kind == "text":
-                args.append(self.text_expr(d + 1))
+                args.append(self.text_expr(d + 1, kept=True))
             elif kind == "int":
                 args.append(self.int_expr(d + 1))
             else:
                 args.append(self.struct_expr(ty[1], d + 1))
         return "%s(%s)" % (self.structs[i]["name"], ", ".join(args))
 
-    def value_expr(self, ty, d=0):
+    def value_expr(self, ty, d=0, kept=False):
         k = ty[0]
         if k == "int":
             return self.int_expr(d)
         if k == "text":
-            return self.text_expr(d)
+            return self.text_expr(d, kept=kept)
         if k == "struct":
             return self.struct_expr(ty[1], d)
         fs = [f for f in self.callable() if f.ret == ty]
@@ -392,7 +395,7 @@ class Gen:
         if ty[0] in ("rtext", "rstruct"):
             value = self.result_expr(ty)
         else:
-            value = self.value_expr(ty)
+            value = self.value_expr(ty, kept=True)
         name = self.fresh()
         if ty[0] in ("rtext", "rstruct") and self.chance(0.5):
             self.emit(ind, "%s = %s;" % (name, value))
@@ -415,7 +418,7 @@ class Gen:
             else:
                 value = self.result_expr(v.ty)
         else:
-            value = self.value_expr(v.ty)
+            value = self.value_expr(v.ty, kept=True)
         self.emit(ind, "%s = %s;" % (v.name, value))
         if v.ty == TEXT:
             self.cut(ind, v.name)
@@ -428,7 +431,7 @@ class Gen:
         kind, name, ty = self.r.choice(self.structs[v.ty[1]]["fields"])
         place = "%s.%s" % (v.name, name)
         if kind == "text":
-            self.emit(ind, "%s = %s;" % (place, place if self.chance(0.1) else self.text_expr()))
+            self.emit(ind, "%s = %s;" % (place, place if self.chance(0.1) else self.text_expr(kept=True)))
             self.cut(ind, place)
         elif kind == "int":
             self.emit(ind, "%s = %s;" % (place, self.int_expr()))
@@ -686,7 +689,7 @@ class Gen:
                 if value is None:
                     return
             else:
-                value = self.value_expr(e)
+                value = self.value_expr(e, kept=True)
             self.emit(ind, "%s.добавить(%s);" % (v.name, value))
             v.size += counted
         else:
@@ -694,7 +697,7 @@ class Gen:
             if t[2][0] in ("rtext", "rstruct"):
                 value = self.result_expr(t[2], stored=True)
             else:
-                value = self.value_expr(t[2])
+                value = self.value_expr(t[2], kept=True)
             self.emit(ind, "%s.положить(%s, %s);" % (v.name, key, value))
             if counted:
                 v.size = max(v.size, 1)
@@ -976,11 +979,7 @@ def generate(seed, features=None):
 # Running
 
 def run(cmd, cwd):
-    try:
-        p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        return None
-    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+    return differential.run(cmd, cwd, TIMEOUT)
 
 
 def finding_of_build(built):
@@ -1035,11 +1034,6 @@ def check_batch(seeds, args, features):
     return problems
 
 
-def seed_range(text):
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--bin", help="folder holding запустить")
@@ -1068,20 +1062,8 @@ def main():
         args.keep = os.path.join(os.path.dirname(args.bin), "ownership-failures")
     if args.keep:
         args.keep = os.path.abspath(args.keep)
-    seeds = seed_range(args.seeds)
-    batches = [seeds[i:i + BATCH] for i in range(0, len(seeds), BATCH)]
-    start = time.monotonic()
-    failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(check_batch, b, args, features) for b in batches]
-        for done in concurrent.futures.as_completed(futures):
-            for seed, problem in sorted(done.result().items()):
-                failed.append(seed)
-                print("seed %d: %s" % (seed, problem), flush=True)
-    failed.sort()
-    print("%d seeds, %d with findings%s, %.1f s" % (len(seeds), len(failed),
-                                                    (": " + " ".join(map(str, failed))) if failed else "",
-                                                    time.monotonic() - start))
+    failed = differential.run_batches(differential.seed_range(args.seeds), BATCH, args.jobs,
+                                      lambda b: check_batch(b, args, features))
     if failed and args.keep:
         print("programs kept in " + args.keep)
     return 1 if failed else 0
