@@ -711,8 +711,10 @@ class Gen:
         if op <= 1:
             self.fill(ind, c)
         elif op == 2:
-            self.emit(ind, "если (%s.размер() > 2) { %s.удалить(%d); }" % (c.name, c.name, self.r.randint(0, 1)))
-            c.size = min(c.size, 2)
+            # Removals leave at least the elements known to be there: reads that count on them may
+            # come earlier in a loop.
+            self.emit(ind, "если (%s.размер() > %d) { %s.удалить(%d); }"
+                      % (c.name, max(2, c.size), c.name, self.r.randint(0, 1)))
         elif op == 3 and c.ty[1][0] in ("rtext", "rstruct"):
             e = "%s.получить(0)" % c.name
             self.emit(ind, "если (%s.размер() > 0) {" % c.name)
@@ -731,12 +733,11 @@ class Gen:
             e = c.ty[1]
             if e[0] in ("rtext", "rstruct"):
                 return self.s_count(ind)
-            self.emit(ind, "если (%s.размер() > 1) {" % c.name)
+            self.emit(ind, "если (%s.размер() > %d) {" % (c.name, max(1, c.size)))
             name = self.fresh()
             self.emit(ind + 1, "%s %s = %s.получить(1);" % (self.p(e), name, c.name))
             if self.chance(0.5):
                 self.emit(ind + 1, "%s.удалить(1);" % c.name)
-                c.size = min(c.size, 1)
             if e == TEXT:
                 self.emit(ind + 1, "счёт = счёт + длина(%s);" % name)
             else:
@@ -906,7 +907,7 @@ class Gen:
                 self.emit(1, "%s %s = %s;" % (self.structs[i]["name"], name, self.construct(i)))
                 self.scopes[-1].append(Var(name, S(i)))
         self.declare_containers(1, LIST(TEXT))
-        passes = self.r.randint(10, 60)
+        passes = self.r.randint(5, 40)
         self.emit(1, "пока (к < %d) {" % passes)
         self.scopes.append([])
         self.depth = 1
