@@ -45,6 +45,9 @@ TIMEOUT = 300
 VALGRIND = ["--tool=memcheck", "--error-exitcode=99", "--leak-check=full",
             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "-q"]
 BATCH = 10
+# Bodies of functions one call may run (calls in loops multiply), and in all of главная: keeps the
+# time under valgrind small. A list walked by для каждого counts as this many passes.
+FUNCTION_BUDGET, MAIN_BUDGET, FOREACH_GUESS = 60, 3000, 10
 
 INT, TEXT, RTEXT = ("int",), ("text",), ("rtext",)
 
@@ -76,6 +79,7 @@ class Var:
 class Func:
     def __init__(self, name, params, ret, fresh_message):
         self.name, self.params, self.ret, self.fresh_message = name, params, ret, fresh_message
+        self.cost = 1         # bodies run by one call, at most: calls in loops multiply
 
 
 class Gen:
@@ -328,9 +332,11 @@ class Gen:
 
     def callable(self):
         lists = any(v.ty == LIST(TEXT) and not v.gone for v in self.visible())
-        return [f for f in self.funcs[:self.callable_below] if lists or LIST(TEXT) not in f.params]
+        return [f for f in self.funcs[:self.callable_below] if (lists or LIST(TEXT) not in f.params)
+                and self.fn.cost + f.cost * self.mult <= self.budget]
 
     def call(self, f, d=0):
+        self.fn.cost += f.cost * self.mult
         args = ["к" if self.chance(0.5) else self.int_expr(d + 1)]
         for ty in f.params[1:]:
             if ty[0] == "list":
@@ -586,10 +592,13 @@ class Gen:
     def s_loop(self, ind):
         c = self.fresh("ц")
         self.emit(ind, "целое %s = 0;" % c)
-        self.emit(ind, "пока (%s < %d) {" % (c, self.r.randint(1, 4)))
+        n = self.r.randint(1, 4)
+        self.emit(ind, "пока (%s < %d) {" % (c, n))
         self.emit(ind + 1, "%s = %s + 1;" % (c, c))
         self.loops.append(c)
+        self.mult *= n
         self.block(ind + 1, self.r.randint(1, 4))
+        self.mult //= n
         self.loops.pop()
         self.emit(ind, "}")
 
@@ -602,10 +611,12 @@ class Gen:
         c.busy = True
         self.emit(ind, "для каждого %s в %s {" % (name, c.name))
         self.loops.append(name)
+        self.mult *= FOREACH_GUESS
         elem = c.ty[1]
         self.block(ind + 1, self.r.randint(1, 3),
                    lambda: self.scopes[-1].append(Var(name, elem, assignable=elem[0] != "rstruct"
                                                       and elem[0] != "rtext")))
+        self.mult //= FOREACH_GUESS
         self.loops.pop()
         c.busy = False
         self.emit(ind, "}")
@@ -810,6 +821,7 @@ class Gen:
         self.fn = f
         self.loops = []
         self.depth = 0
+        self.mult, self.budget = 1, FUNCTION_BUDGET
         params = [Var("к", INT, assignable=False)]
         for n, ty in enumerate(f.params[1:]):
             v = Var("арг%d" % n, ty, assignable=ty[0] in ("text", "int"))
@@ -893,6 +905,7 @@ class Gen:
         self.callable_below = len(self.funcs)
         self.fn = Func("главная", [INT], None, False)
         self.fn.allow_q = False
+        self.mult, self.budget = 1, MAIN_BUDGET
         self.loops = []
         self.depth = 0
         self.scopes = [[]]
@@ -909,6 +922,7 @@ class Gen:
         self.declare_containers(1, LIST(TEXT))
         passes = self.r.randint(5, 40)
         self.emit(1, "пока (к < %d) {" % passes)
+        self.mult = passes
         self.scopes.append([])
         self.depth = 1
         for f in self.funcs:

@@ -122,8 +122,12 @@ def check_batch(seeds, args, features):
 
 
 def seed_range(text):
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
+    """The seeds of "FIRST-LAST", or of several such ranges and single seeds joined by commas."""
+    seeds = []
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        seeds += range(int(first), int(last or first) + 1)
+    return seeds
 
 
 def main():
