@@ -525,7 +525,7 @@ class Gen:
             elif c == 1:
                 cs = [c for c in self.visible() if c.ty == LIST(TEXT) and not c.busy and not c.gone]
                 if cs and self.f["value_handover"]:
-                    self.emit(ind, "%s.добавить(%s);" % (self.r.choice(cs).name, val))
+                    self.add(ind, self.r.choice(cs).name, val)
                 else:
                     self.emit(ind, "текст %s = %s + \"\";" % (self.fresh(), val))
             elif c == 2 and self.f["value_handover"]:
@@ -545,7 +545,7 @@ class Gen:
             elif c == 2:
                 cs = [c for c in self.visible() if c.ty == LIST(S(i)) and not c.busy and not c.gone]
                 if cs:
-                    self.emit(ind, "%s.добавить(%s);" % (self.r.choice(cs).name, val))
+                    self.add(ind, self.r.choice(cs).name, val)
             elif c == 3:
                 self.hand_to_call(ind, S(i), val)
 
@@ -701,7 +701,7 @@ class Gen:
                     return
             else:
                 value = self.value_expr(e, kept=True)
-            self.emit(ind, "%s.добавить(%s);" % (v.name, value))
+            self.add(ind, v.name, value, counted)
             v.size += counted
         else:
             key = str(self.r.randint(0, 3)) if t[1] == INT else '"к%d"' % self.r.randint(0, 3)
@@ -712,6 +712,14 @@ class Gen:
             self.emit(ind, "%s.положить(%s, %s);" % (v.name, key, value))
             if counted:
                 v.size = max(v.size, 1)
+
+    def add(self, ind, name, value, counted=False):
+        """An append; one that may run in a loop is bounded, or walks that add to each other's
+        lists would grow them without end."""
+        if counted:
+            self.emit(ind, "%s.добавить(%s);" % (name, value))
+        else:
+            self.emit(ind, "если (%s.размер() < 8) { %s.добавить(%s); }" % (name, name, value))
 
     def s_list(self, ind):
         cs = [c for c in self.visible() if c.ty[0] == "list" and not c.busy and not c.gone]
