@@ -402,6 +402,8 @@ class Gen:
             value = self.result_expr(ty)
         else:
             value = self.value_expr(ty, kept=True)
+        if value is None:
+            return self.s_count(ind)
         name = self.fresh()
         if ty[0] in ("rtext", "rstruct") and self.chance(0.5):
             self.emit(ind, "%s = %s;" % (name, value))
@@ -425,6 +427,8 @@ class Gen:
                 value = self.result_expr(v.ty)
         else:
             value = self.value_expr(v.ty, kept=True)
+        if value is None:
+            return self.s_count(ind)
         self.emit(ind, "%s = %s;" % (v.name, value))
         if v.ty == TEXT:
             self.cut(ind, v.name)
