@@ -34,9 +34,9 @@ BATCH = 10
 C_FLAGS = ["-O0", "-w", "-ffp-contract=off"]
 
 
-def run(cmd, cwd):
+def run(cmd, cwd, seconds=RUN_SECONDS):
     try:
-        p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(RUN_SECONDS))
+        p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(seconds))
     except subprocess.TimeoutExpired:
         return None
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
@@ -124,8 +124,12 @@ def check_batch(seeds, args, features):
 
 
 def seed_range(text):
-    first, _, last = text.partition("-")
-    return list(range(int(first), int(last or first) + 1))
+    """The seeds of "FIRST-LAST", or of several such ranges and single seeds joined by commas."""
+    seeds = []
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        seeds += range(int(first), int(last or first) + 1)
+    return seeds
 
 
 def main():
@@ -145,23 +149,28 @@ def main():
     if args.keep:
         args.keep = os.path.abspath(args.keep)
     features = generate.parse_features(args.features, args.without)
-    seeds = seed_range(args.seeds)
-    batches = [seeds[i:i + BATCH] for i in range(0, len(seeds), BATCH)]
+    failed = run_batches(seed_range(args.seeds), BATCH, args.jobs, lambda b: check_batch(b, args, features))
+    if failed and args.keep:
+        print("pairs kept in " + args.keep)
+    return 1 if failed else 0
+
+
+def run_batches(seeds, size, jobs, check):
+    """Runs check (batch of seeds → {seed: problem}) over the seeds on a pool of jobs, printing each
+    problem as it comes and a summary at the end; returns the failing seeds."""
+    batches = [seeds[i:i + size] for i in range(0, len(seeds), size)]
     start = time.monotonic()
     failed = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(check_batch, b, args, features) for b in batches]
-        for done in concurrent.futures.as_completed(futures):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        for done in concurrent.futures.as_completed([pool.submit(check, b) for b in batches]):
             for seed, problem in sorted(done.result().items()):
                 failed.append(seed)
                 print("seed %d: %s" % (seed, problem), flush=True)
     failed.sort()
-    elapsed = time.monotonic() - start
     print("%d seeds, %d failed%s, %.1f s" % (len(seeds), len(failed),
-                                             (": " + " ".join(map(str, failed))) if failed else "", elapsed))
-    if failed and args.keep:
-        print("pairs kept in " + args.keep)
-    return 1 if failed else 0
+                                             (": " + " ".join(map(str, failed))) if failed else "",
+                                             time.monotonic() - start))
+    return failed
 
 
 if __name__ == "__main__":
