@@ -32,14 +32,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run as differential  # noqa: E402
 from time_limits import VALGRIND_SECONDS  # noqa: E402
 
-# Off: constructs that meet an open fault; on: what is expected to hold today.
+# On: what must hold. Off: constructs that stop the program on the run-time error path by design
+# (a dead weak field's object used, a failed structure value read), which this test counts as findings.
 FEATURES = {
     "dead_weak": False,            # a weak field's object used without asking .жива() first
     "failed_value": False,         # р.значение of a result that failed (text read as "", structures stop)
-    "value_handover": False,       # р.значение of a text kept by a variable, field or container
-    "text_result_containers": False,  # lists and dictionaries of результат из текст
-    "text_arg_from_field": False,  # a text argument read from a field or element the callee changes
-    "failed_message_stored": False,  # failed results with built messages kept in containers
+    "value_handover": True,        # р.значение of a text kept by a variable, field or container
+    "text_result_containers": True,  # lists and dictionaries of результат из текст
+    "text_arg_from_field": True,   # a text argument read from a field or element the callee changes
+    "failed_message_stored": True,  # failed results with built messages kept in containers
 }
 
 TIMEOUT = VALGRIND_SECONDS
