@@ -40,6 +40,30 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
     return llvm::ConstantArray::get(тип_массива, std::vector<llvm::Constant*>(тип_массива->getNumElements(), *элемент));
 }
 
+// A text a result may lack (the value of a failure, the message of a success) as a reader sees it:
+// the empty text in its place, a fresh one when the reader takes the text over.
+ИтогЗначения текст_или_пустой(Кодогенератор& кг, llvm::Value* есть, llvm::Value* значение, llvm::Constant* пустое,
+                              bool читатель_забирает) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    if (!читатель_забирает) return п.CreateSelect(есть, значение, пустое, "значение_или_пустое");
+    llvm::BasicBlock* было = п.GetInsertBlock();
+    auto пустой_блок = новый_блок(кг, "текст_результата_пустой", "текст результата");
+    if (!пустой_блок) return неудача(std::move(пустой_блок).ошибка());
+    auto готово = новый_блок(кг, "текст_результата_готов", "текст результата");
+    if (!готово) return неудача(std::move(готово).ошибка());
+    п.CreateCondBr(есть, *готово, *пустой_блок);
+    п.SetInsertPoint(*пустой_блок);
+    ИтогЗначения своё = копия_текста(кг, пустое, "пустой_текст_неудачи");
+    if (!своё) return своё;
+    llvm::BasicBlock* после_копии = п.GetInsertBlock();
+    п.CreateBr(*готово);
+    п.SetInsertPoint(*готово);
+    llvm::PHINode* итог = п.CreatePHI(значение->getType(), 2, "значение_или_пустое");
+    итог->addIncoming(значение, было);
+    итог->addIncoming(*своё, после_копии);
+    return static_cast<llvm::Value*>(итог);
+}
+
 // `р.значение`. A result keeps null in place of a failure's text, so whatever frees a result's texts
 // never meets a constant; a reader gets the empty text instead, a fresh one when it takes the text
 // over (the value of a result nobody keeps).
@@ -55,24 +79,8 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
     if (!пустое) return неудача(std::move(пустое).ошибка());
     if (!*пустое) return значение;
     llvm::Value* успешно = п.CreateExtractValue(результат, 0, "успешно_для_значения");
-    if (!это_результат_текста(объект) || владение_результата(кг, объект).значение != Владение::Владеет)
-        return п.CreateSelect(успешно, значение, *пустое, "значение_или_пустое");
-    llvm::BasicBlock* было = п.GetInsertBlock();
-    auto пустой_блок = новый_блок(кг, "значение_неудачи_пустое", "значение результата");
-    if (!пустой_блок) return неудача(std::move(пустой_блок).ошибка());
-    auto готово = новый_блок(кг, "значение_результата_готово", "значение результата");
-    if (!готово) return неудача(std::move(готово).ошибка());
-    п.CreateCondBr(успешно, *готово, *пустой_блок);
-    п.SetInsertPoint(*пустой_блок);
-    ИтогЗначения своё = копия_текста(кг, *пустое, "пустой_текст_неудачи");
-    if (!своё) return своё;
-    llvm::BasicBlock* после_копии = п.GetInsertBlock();
-    п.CreateBr(*готово);
-    п.SetInsertPoint(*готово);
-    llvm::PHINode* итог = п.CreatePHI(значение->getType(), 2, "значение_или_пустое");
-    итог->addIncoming(значение, было);
-    итог->addIncoming(*своё, после_копии);
-    return static_cast<llvm::Value*>(итог);
+    return текст_или_пустой(кг, успешно, значение, *пустое,
+                            это_результат_текста(объект) && владение_результата(кг, объект).значение == Владение::Владеет);
 }
 
 }  // namespace
@@ -171,12 +179,20 @@ llvm::Value* собрать_результат(Кодогенератор& кг,
             сообщение("у результата нет поля '{}' — доступны 'успешно', 'значение', 'сообщение'", {доступ.поле}));
     }
     llvm::IRBuilder<>& п = кг.построитель;
+    const ВладениеРезультата владение = владение_результата(кг, объект);
     ИтогЗначения прочитанное = номер == 1 ? значение_результата(кг, объект, *результат)
                                           : ИтогЗначения(п.CreateExtractValue(*результат, номер, доступ.поле));
     if (!прочитанное) return прочитанное;
+    if (номер == 2) {
+        // A success carries no message: it reads as the empty text.
+        ИтогЗначения пустой = создать_текстовую_константу(кг, "");
+        if (!пустой) return пустой;
+        прочитанное = текст_или_пустой(кг, п.CreateIsNotNull(*прочитанное, "сообщение_есть"), *прочитанное,
+                                       llvm::cast<llvm::Constant>(*пустой), владение.сообщение == Владение::Владеет);
+        if (!прочитанное) return прочитанное;
+    }
     llvm::Value* поле = *прочитанное;
     // A result nobody keeps: what it owns and this field does not hand on is freed here.
-    const ВладениеРезультата владение = владение_результата(кг, объект);
     if (номер != 1 && это_результат_текста(объект) && владение.значение == Владение::Владеет)
         if (ИтогКода итог = освободить_текст(кг, п.CreateExtractValue(*результат, 1, "значение_временного_результата"));
             !итог)

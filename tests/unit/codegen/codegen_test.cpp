@@ -72,7 +72,7 @@ TEST(СлужебныеИмена, ПрограммаНеЗанимаетНиО�
         for (const llvm::GlobalValue& значение : сборка.кг->модуль->global_values())
             if (значение.getName().starts_with(префикс_служебных_имён)) служебные.push_back(значение.getName().str());
     }
-    for (const char* нужное : {"ploma_расширить_таблицу", "ploma_детерм_войти", "ploma_детерм_ждать_канал"})
+    for (const char* нужное : {"ploma_расширить_таблицу", "ploma_детерм_войти", "ploma_детерм_ждать"})
         EXPECT_NE(std::find(служебные.begin(), служебные.end(), нужное), служебные.end()) << нужное;
     for (const std::string& имя : служебные) {
         SCOPED_TRACE(имя);
