@@ -1030,9 +1030,10 @@ def check(seed, args, features, work):
                                    folder))
     if problem:
         return problem
-    got = run([args.valgrind] + VALGRIND + ["./программа"], folder)
+    checker = [args.valgrind] + VALGRIND if args.valgrind else []
+    got = run(checker + ["./программа"], folder)
     if got is None:
-        return "время вышло под valgrind"
+        return "время вышло под valgrind" if args.valgrind else "время вышло"
     code, _, err = got
     report = "\n".join(line for line in err.splitlines() if line.startswith("=="))
     out = []
@@ -1083,7 +1084,10 @@ def main():
         return 0
     if not args.bin:
         ap.error("--bin is needed to run")
-    if not shutil.which(args.valgrind):
+    # A sanitizer build checks the compiler, and its programs run natively (as the golden cases do).
+    if os.environ.get("PLOMA_GOLDEN_VALGRIND") == "0":
+        args.valgrind = None
+    elif not shutil.which(args.valgrind):
         print("valgrind not found: nothing checked")
         return 77
     args.bin = os.path.abspath(args.bin)
