@@ -18,6 +18,9 @@ namespace плома {
 ИтогПроверки проверить_метод(СемантическийАнализатор& анализатор, std::string_view структура,
                              const ОбъявлениеФункции& метод);
 
+// The one type an array, optional, result or channel annotation wraps; null for any other.
+const АннотацияТипа* обёрнутый_тип(const АннотацияТипа& аннотация);
+
 // What is wrong with a written type, if anything: a name that is neither a structure, a contract nor
 // a generic structure, or a contract where code generation cannot hold one (the value of a result,
 // a dictionary or a channel).
