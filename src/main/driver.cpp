@@ -81,6 +81,10 @@ struct ЗагруженнаяПрограмма {
                                      ПередачаКодогенерации передача, const ИменаВывода& имена) {
     const ЦельСборки цель = выбрать_цель(параметры.целевая_платформа);
     llvm::LLVMContext контекст;
+    // Names of local values and blocks serve only a reader of the IR text, and cost a third of the
+    // build: storing them, making them unique, escaping them byte by byte into the text. A -g build
+    // keeps them; functions, globals and types keep theirs always.
+    if (!параметры.отладка) контекст.setDiscardValueNames(true);
     std::optional<std::string> путь_отладки;
     if (параметры.отладка) путь_отладки = параметры.путь_к_исходнику;
     auto кодогенератор = новый_кодогенератор(контекст, "главный_модуль", передача, цель, путь_отладки);
@@ -108,9 +112,12 @@ struct ЗагруженнаяПрограмма {
     // Finalised before the module is checked and printed, so both see the complete debug information.
     завершить_отладку(кг);
     if (auto итог = проверить_модуль(кг); !итог) return неудача(текст_ошибки_кодогенерации(std::move(итог).ошибка()));
-    ИтогВывода вывод = записать_ir_и_объектный_файл(кг, цель, имена.ir, имена.объектный);
-    if (!вывод.текст_ir) return неудача("не удалось записать .ll файл: " + std::move(вывод.текст_ir).ошибка());
-    if (!вывод.объектный_файл) return неудача(текст_ошибки_машинного_кода(std::move(вывод.объектный_файл).ошибка()));
+    // The object file is made from this same module after the text: a copy for a second thread
+    // would cost more processor time than the two steps side by side save.
+    if (auto итог = записать_текст_ir(кг, имена.ir); !итог)
+        return неудача("не удалось записать .ll файл: " + std::move(итог).ошибка());
+    if (auto итог = записать_объектный_файл(кг, цель, имена.объектный); !итог)
+        return неудача(текст_ошибки_машинного_кода(std::move(итог).ошибка()));
     return {};
 }
 
