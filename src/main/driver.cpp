@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <vector>
+
+#include <llvm/Support/BuryPointer.h>
 
 #include "codegen/context.h"
 #include "codegen/debug_info.h"
@@ -77,10 +80,13 @@ struct ЗагруженнаяПрограмма {
 // Target, code generator, program walk, host rename of fopen and rename, then "{}.ll" and "{}.o";
 // each failure comes back as its phase's error line. The target is chosen first so that the module
 // carries the machine's triple and data layout from its creation.
-Итог<void, std::string> записать_код(const ПараметрыКоманднойСтроки& параметры, const ЗагруженнаяПрограмма& программа,
+Итог<void, std::string> записать_код(const ПараметрыКоманднойСтроки& параметры, ЗагруженнаяПрограмма& программа,
                                      ПередачаКодогенерации передача, const ИменаВывода& имена) {
     const ЦельСборки цель = выбрать_цель(параметры.целевая_платформа);
-    llvm::LLVMContext контекст;
+    // Left to the end of the process, with the module in it: freeing them piece by piece would cost
+    // a few hundredths of the build. Buried, they stay reachable for leak checkers.
+    auto контекст_владелец = std::make_unique<llvm::LLVMContext>();
+    llvm::LLVMContext& контекст = *контекст_владелец;
     // Names of local values and blocks serve only a reader of the IR text, and cost a third of the
     // build: storing them, making them unique, escaping them byte by byte into the text. A -g build
     // keeps them; functions, globals and types keep theirs always.
@@ -105,6 +111,10 @@ struct ЗагруженнаяПрограмма {
                                             {параметры.библиотека, параметры.android_so});
         !итог)
         return неудача(текст_ошибки_кодогенерации(std::move(итог).ошибка()));
+    // The syntax tree and the analysis tables are done with. Freed now, their memory serves the
+    // object code, which would otherwise fault in fresh pages.
+    std::vector<Объявление>().swap(программа.программа);
+    передача = ПередачаКодогенерации{};
     if (режим_хоста()) {
         if (llvm::Function* f = кг.модуль->getFunction("fopen")) f->setName("ploma_win_fopen");
         if (llvm::Function* f = кг.модуль->getFunction("rename")) f->setName("ploma_win_rename");
@@ -118,6 +128,8 @@ struct ЗагруженнаяПрограмма {
         return неудача("не удалось записать .ll файл: " + std::move(итог).ошибка());
     if (auto итог = записать_объектный_файл(кг, цель, имена.объектный); !итог)
         return неудача(текст_ошибки_машинного_кода(std::move(итог).ошибка()));
+    llvm::BuryPointer(std::move(кг.модуль));
+    llvm::BuryPointer(std::move(контекст_владелец));
     return {};
 }
 

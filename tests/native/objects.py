@@ -4,7 +4,8 @@
 A library object (--библиотека) defines the program's functions and no entry; an Android shared
 library build (--android-so with an x86-64 Android triple) writes the .ll and the .o with the entry
 SDL_main and no main before linking stops for the missing sysroot; a host build calls the file
-functions fopen and rename under the runtime object's names, a build for a triple under their own.
+functions fopen and rename under the runtime object's names, a build for a triple under their own;
+the IR text names local values (the parameter «а» here) only in a -g build.
 """
 import argparse
 import os
@@ -41,8 +42,9 @@ from time_limits import RUN_SECONDS, limit  # noqa: E402
 конец
 """
 
-# (name, program, arguments, expected exit code, file whose text must hold each line of the list,
-#  symbols nm must show as defined, as undefined, and symbols it must not show at all)
+# (name, program, arguments, expected exit code, file whose text must hold each line of the list
+#  (a line after "!" it must not hold), symbols nm must show as defined, as undefined, and symbols it
+#  must not show at all)
 СЛУЧАИ = [
     ("библиотека без главной", ФУНКЦИИ, ["--библиотека"], 0, None, [],
      {"сложить", "вычесть"}, set(), {"main", "SDL_main"}),
@@ -51,6 +53,10 @@ from time_limits import RUN_SECONDS, limit  # noqa: E402
     ("разделяемая библиотека Android", ФУНКЦИИ + ГЛАВНАЯ,
      ["--android-so", "--целевая-платформа", "x86_64-linux-android"], 1, "прог.ll", ["define i32 @SDL_main("],
      {"SDL_main", "главная"}, set(), {"main"}),
+    ("IR без имён местных значений", ФУНКЦИИ + ГЛАВНАЯ, ["-c"], 0, "прог.ll", ["alloca i64", '!%"\\D0\\B0"'],
+     {"сложить", "главная", "main"}, set(), set()),
+    ("IR с именами при -g", ФУНКЦИИ + ГЛАВНАЯ, ["-c", "-g"], 0, "прог.ll", ['%"\\D0\\B0" = alloca i64'],
+     {"сложить", "главная", "main"}, set(), set()),
     ("файловые функции хоста", ФАЙЛЫ, ["-c"], 0, None, [],
      {"главная", "main"}, {"ploma_win_fopen", "ploma_win_rename"}, {"fopen", "rename"}),
     ("файловые функции для тройки", ФАЙЛЫ, ["-c", "--целевая-платформа", "x86_64-pc-linux-gnu"], 0, None, [],
@@ -82,7 +88,9 @@ def проверить(случай, запустить, папка):
         with open(os.path.join(папка, файл), encoding="utf-8") as f:
             текст = f.read()
         for строка in строки:
-            if строка not in текст:
+            if строка.startswith("!") and строка[1:] in текст:
+                return "в %s есть %r" % (файл, строка[1:])
+            if not строка.startswith("!") and строка not in текст:
                 return "в %s нет %r" % (файл, строка)
     есть, нужны = символы(os.path.join(папка, "прог.o"))
     ошибки = []
