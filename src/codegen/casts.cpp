@@ -3,11 +3,33 @@
 
 #include <llvm/IR/Intrinsics.h>
 
+#include <cmath>
+
 #include "codegen/expressions.h"
 #include "codegen/results.h"
 #include "codegen/types.h"
 
 namespace плома {
+
+namespace {
+
+// The saturating conversion to a signed integer in plain instructions: its intrinsic sends the call
+// through the slow instruction selector at -O0, these go through the fast one. Where fptosi gives
+// poison (NaN, a value beyond the range), a select takes a constant in its place.
+llvm::Value* в_знаковое_с_насыщением(llvm::IRBuilder<>& п, llvm::Value* значение, llvm::Type* цель) {
+    const unsigned ширина = цель->getIntegerBitWidth();
+    llvm::Type* тип = значение->getType();
+    llvm::Constant* верх = llvm::ConstantFP::get(тип, std::ldexp(1.0, static_cast<int>(ширина) - 1));
+    llvm::Constant* низ = llvm::ConstantFP::get(тип, -std::ldexp(1.0, static_cast<int>(ширина) - 1));
+    llvm::Value* усечённое = п.CreateFPToSI(значение, цель, "приведение_float_в_целое");
+    llvm::Value* итог = п.CreateSelect(п.CreateFCmpOGE(значение, верх),
+                                       llvm::ConstantInt::get(цель, llvm::APInt::getSignedMaxValue(ширина)), усечённое);
+    итог = п.CreateSelect(п.CreateFCmpOLT(значение, низ),
+                          llvm::ConstantInt::get(цель, llvm::APInt::getSignedMinValue(ширина)), итог);
+    return п.CreateSelect(п.CreateFCmpUNO(значение, значение), llvm::ConstantInt::get(цель, 0), итог);
+}
+
+}  // namespace
 
 ИтогЗначения сгенерировать_приведение(Кодогенератор& кг, llvm::Value* значение, const ЦельПриведения& цель,
                                       bool беззнаковый_источник) {
@@ -26,11 +48,9 @@ namespace плома {
         if (цель.дробное) return п.CreateFPCast(значение, цель.тип, "приведение_float");
         // Saturating: a value beyond the target's range gives its nearest end and NaN gives 0, where
         // plain fptosi/fptoui would give poison.
-        return цель.беззнаковое
-                   ? п.CreateIntrinsic(llvm::Intrinsic::fptoui_sat, {цель.тип, источник}, {значение}, nullptr,
-                                       "приведение_float_в_беззнаковое")
-                   : п.CreateIntrinsic(llvm::Intrinsic::fptosi_sat, {цель.тип, источник}, {значение}, nullptr,
-                                       "приведение_float_в_целое");
+        if (!цель.беззнаковое) return в_знаковое_с_насыщением(п, значение, цель.тип);
+        return п.CreateIntrinsic(llvm::Intrinsic::fptoui_sat, {цель.тип, источник}, {значение}, nullptr,
+                                 "приведение_float_в_беззнаковое");
     }
     return неудача(std::string("приведение типа применимо только к числовым значениям"));
 }
