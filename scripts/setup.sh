@@ -2,7 +2,7 @@
 # Set-up of the Плома toolchain on Debian 12: installs what is missing, then
 #   example — builds only what the example needs, shows examples/привет.код in word syntax, then
 #             compiles and runs it;
-#   test    — runs every test: unit and golden cases, the same under Address/UndefinedBehavior-
+#   test    — the same, then every test: unit and golden cases, the same under Address/UndefinedBehavior-
 #             Sanitizer, and a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,15 +32,21 @@ case "$mode" in
     ../build/bin/запустить привет.код
     ;;
   test)
-    # No test runs the benchmarks.
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_BENCH=OFF
+    # The compiler is built as the example builds it, without its own debug information, which no
+    # test reads; the tests' code at -O1 (no test is ever slow for want of the optimiser).
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_BENCH=OFF \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DPLOMA_UNIT_TEST_FLAGS="-O1 -g0"
     cmake --build build -j "$jobs"
+    (cd examples && ../build/bin/запустить --в-русский привет.код && ../build/bin/запустить привет.код)
     ctest --test-dir build -j "$jobs" --output-on-failure
     # One clang build instrumented for the sanitizers and for the fuzzers serves both runs. -O1
-    # keeps assertions and the sanitizers' checks and runs the tests several times faster than -O0.
-    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DPLOMA_SANITIZE=ON -DPLOMA_FUZZ=ON -DPLOMA_BENCH=OFF \
-      -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
+    # keeps assertions and the sanitizers' checks and runs the tests several times faster than -O0;
+    # line tables are all a sanitizer's report needs. The tests' own code stays at -O0, where clang
+    # compiles it three times faster.
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DPLOMA_UNIT_TEST_FLAGS="-O0" \
+      -DPLOMA_SANITIZE=ON -DPLOMA_FUZZ=ON -DPLOMA_BENCH=OFF -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
     cmake --build build-san -j "$jobs"
     # The plain run already put the golden programs under valgrind; here it would only double the time.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 PLOMA_GOLDEN_VALGRIND=0 \

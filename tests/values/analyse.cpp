@@ -1,6 +1,9 @@
-// Lexes, parses and analyses each program named on the command line in this one process, and
-// prints one line per program: its path, a tab, then "ok" or the error with its line. The value
-// matrix asks it first, so that only the programs analysis accepts are built one by one.
+// Lexes, parses, analyses and generates code for each program named on the command line in this
+// one process, and prints one line per program: its path, a tab, then "ok" or the error with its
+// line. The value matrix asks it first, so that it builds only the programs both phases accept:
+// each refusal found in a built program costs a whole build more.
+#include <llvm/IR/LLVMContext.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -8,8 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "codegen/context.h"
+#include "codegen/program.h"
+#include "codegen/target.h"
 #include "parser/lexer.h"
 #include "parser/parser.h"
+#include "semantic/handover.h"
 #include "semantic/program.h"
 
 namespace {
@@ -26,10 +33,18 @@ std::string вердикт(const std::string& текст) {
     const ПрефиксыМодулей префиксы(разобранное->size());
     СемантическийАнализатор анализатор = новый_анализатор();
     ИтогПроверки итог = анализировать_программу(анализатор, *разобранное, {}, префиксы);
-    if (итог) return "ok";
-    const ОшибкаСемантики& ошибка = итог.ошибка();
-    return "анализ: строка " + (ошибка.строка ? std::to_string(*ошибка.строка) : std::string("?")) + ": " +
-           ошибка.сообщение;
+    if (!итог) {
+        const ОшибкаСемантики& ошибка = итог.ошибка();
+        return "анализ: строка " + (ошибка.строка ? std::to_string(*ошибка.строка) : std::string("?")) + ": " +
+               ошибка.сообщение;
+    }
+    ПередачаКодогенерации передача = передать_кодогенерации(анализатор, *разобранное);
+    static const ЦельСборки цель = выбрать_цель(std::nullopt);
+    llvm::LLVMContext контекст;
+    auto кодогенератор = новый_кодогенератор(контекст, "главный_модуль", передача, цель);
+    if (!кодогенератор) return "кодогенерация: " + кодогенератор.ошибка();
+    const ИтогКода код = сгенерировать_программу(**кодогенератор, *разобранное, передача, префиксы, {});
+    return код ? "ok" : "кодогенерация: " + код.ошибка();
 }
 
 }  // namespace

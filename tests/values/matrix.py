@@ -4,8 +4,8 @@
 Each cell of the table (a kind of value, a position) is a small function of a Плома program. A
 cell must be refused with a message a user can act on, or build and run valgrind-clean: never an
 internal error, an LLVM verifier text or a signal. Every cell is first analysed alone, all of them
-in one process (the helper ploma_values_analyse); the cells of one kind that analysis accepts then
-go into one program, built once and run under valgrind. A build refused by code generation (no
+in one process (the helper ploma_values_analyse, analysis and code generation); the cells of one
+kind that both accept then go into one program, built once and run under valgrind. A build refused by code generation (no
 line), or a run that fails, is split in halves until each failing cell stands alone.
 
     matrix.py --bin BUILD/bin [--анализ ПРОГРАММА] [--часть K/N] [--jobs N] [--записать ПАПКА] [-v]
@@ -262,7 +262,7 @@ class Runner:
         for cell, verdict in self.analyse(cells).items():
             if verdict == "ok":
                 accepted.append(cell)
-            elif not verdict.startswith("анализ:") or bad_message(verdict):
+            elif not verdict.startswith(("анализ:", "кодогенерация:")) or bad_message(verdict):
                 failures.append((cell, "отказ без понятного сообщения", verdict))
             else:
                 refused[cell] = verdict
