@@ -42,10 +42,10 @@ case "$mode" in
     ctest --test-dir build -j "$jobs" --output-on-failure
     # One clang build instrumented for the sanitizers and for the fuzzers serves both runs. -O1
     # keeps assertions and the sanitizers' checks and runs the tests several times faster than -O0;
-    # line tables are all a sanitizer's report needs. The tests' own code stays at -O0, where clang
-    # compiles it three times faster.
+    # line tables are all a sanitizer's report needs. The tests' own code needs none: at -O0 the
+    # syntax tree's inline destructors, compiled into the tests, would overflow a deep test's stack.
     cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" \
-      -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DPLOMA_UNIT_TEST_FLAGS="-O0" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" -DPLOMA_UNIT_TEST_FLAGS="-O1 -g0" \
       -DPLOMA_SANITIZE=ON -DPLOMA_FUZZ=ON -DPLOMA_BENCH=OFF -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
     cmake --build build-san -j "$jobs"
     # The plain run already put the golden programs under valgrind; here it would only double the time.
