@@ -4,6 +4,8 @@
 // yields is borrowed; a place that keeps it takes its own reference.
 #include "codegen/fields.h"
 
+#include <algorithm>
+
 #include "codegen/casts.h"
 #include "codegen/builtins/containers.h"
 #include "codegen/expressions.h"
@@ -90,6 +92,20 @@ llvm::StructType* тип_структуры(const Кодогенератор& к
     return описание ? описание->тип : nullptr;
 }
 
+namespace {
+
+// A variable's object is tested once; until the variable is assigned, the code reached only through
+// that test needs none. Programs with threads test every time: another thread may assign it.
+ИтогКода проверить_переменную_не_пуста(Кодогенератор& кг, const std::string& имя, llvm::Value* объект) {
+    std::vector<std::string>& непустые = кг.функция.непустые_переменные;
+    if (std::find(непустые.begin(), непустые.end(), имя) != непустые.end()) return {};
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка) return проверка;
+    if (!кг.атомарные_счётчики && найти_переменную(кг, имя)) непустые.push_back(имя);
+    return {};
+}
+
+}  // namespace
+
 // The object whose field an assignment writes: a structure variable or an element of an array of
 // structures.
 Итог<НайденныйОбъект, std::string> объект_поля_для_записи(Кодогенератор& кг, const Место& место) {
@@ -101,7 +117,7 @@ llvm::StructType* тип_структуры(const Кодогенератор& к
             return неудача(сообщение("переменная '{}' не является структурой — у неё нет полей", {имя->имя}));
         llvm::Value* объект = кг.построитель.CreateLoad(запись->тип_ячейки, запись->ячейка, "загрузка_структуры");
         if (имя->имя != "это")
-            if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка)
+            if (ИтогКода проверка = проверить_переменную_не_пуста(кг, имя->имя, объект); !проверка)
                 return неудача(std::move(проверка).ошибка());
         return НайденныйОбъект{объект, структура->имя};
     }
@@ -288,6 +304,7 @@ bool слабое_поле_структуры(const Кодогенератор& 
     const auto* имя = std::get_if<В::Идентификатор>(&выражение.вид);
     // The receiver of a method was checked by its caller; a weak field, when it was read.
     if ((имя && имя->имя == "это") || известно_не_пусто(объект) || слабое_поле_структуры(кг, выражение)) return {};
+    if (имя) return проверить_переменную_не_пуста(кг, имя->имя, объект);
     return проверить_значение_неудачи(кг, объект);
 }
 

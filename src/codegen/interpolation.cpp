@@ -17,23 +17,27 @@ namespace {
 
 struct Кусок {
     llvm::Value* текст = nullptr;
-    bool свой = false;  // a buffer of this interpolation, freed once concatenated
+    bool свой = false;           // a buffer of this interpolation, freed once concatenated
+    llvm::Value* длина = nullptr;  // when known without measuring
 };
 
 // A number formatted into a stack buffer of `размер` bytes, one per place in the program: its text is
-// copied out before the same interpolation can run again.
-ИтогЗначения формат_в_буфер(Кодогенератор& кг, llvm::Value* значение, std::uint64_t размер, std::string_view формат,
-                            const char* имя_буфера, const char* имя_вызова) {
+// copied out before the same interpolation can run again. snprintf tells the length it wanted, which
+// is the length written unless the buffer cut it.
+Итог<Кусок, std::string> формат_в_буфер(Кодогенератор& кг, llvm::Value* значение, std::uint64_t размер,
+                                       std::string_view формат, const char* имя_буфера, const char* имя_вызова) {
     auto snprintf = функция_среды(кг, "snprintf");
     if (!snprintf) return неудача(std::move(snprintf).ошибка());
     ИтогЗначения строка_формата = создать_текстовую_константу(кг, формат);
-    if (!строка_формата) return строка_формата;
+    if (!строка_формата) return неудача(std::move(строка_формата).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
     auto буфер = создать_alloca_во_входе(кг, llvm::ArrayType::get(п.getInt8Ty(), размер), имя_буфера);
     if (!буфер) return неудача(std::move(буфер).ошибка());
-    п.CreateCall(*snprintf, {*буфер, llvm::ConstantInt::get(кг.тип_размера, размер), *строка_формата, значение},
-                 имя_вызова);
-    return *буфер;
+    llvm::Value* написано = п.CreateCall(
+        *snprintf, {*буфер, llvm::ConstantInt::get(кг.тип_размера, размер), *строка_формата, значение}, имя_вызова);
+    // A whole number never fills its buffer; a floating one may.
+    if (!значение->getType()->isIntegerTy()) return Кусок{*буфер, false};
+    return Кусок{*буфер, false, п.CreateZExtOrTrunc(написано, кг.тип_размера, "длина_числа")};
 }
 
 Итог<Кусок, std::string> кусок_выражения(Кодогенератор& кг, const Выражение& выражение) {
@@ -54,18 +58,14 @@ struct Кусок {
         llvm::Value* широкое = *значение;
         if (!тип->isIntegerTy(64))
             широкое = п.CreateIntCast(широкое, п.getInt64Ty(), !без_знака, "интерполяция_целое_расширенное");
-        ИтогЗначения буфер = формат_в_буфер(кг, широкое, 32, без_знака && тип->isIntegerTy(64) ? "%llu" : "%lld",
-                                            "интерполяция_текст_буфер_целого", "интерполяция_snprintf_целое");
-        if (!буфер) return неудача(std::move(буфер).ошибка());
-        return Кусок{*буфер, false};
+        return формат_в_буфер(кг, широкое, 32, без_знака && тип->isIntegerTy(64) ? "%llu" : "%lld",
+                              "интерполяция_текст_буфер_целого", "интерполяция_snprintf_целое");
     }
     if (тип->isFloatingPointTy()) {
         llvm::Value* двойное = *значение;
         if (!тип->isDoubleTy()) двойное = п.CreateFPExt(двойное, п.getDoubleTy(), "интерполяция_дробное_расширенное");
-        ИтогЗначения буфер =
-            формат_в_буфер(кг, двойное, 64, "%f", "интерполяция_текст_буфер_дробного", "интерполяция_snprintf_дробное");
-        if (!буфер) return неудача(std::move(буфер).ошибка());
-        return Кусок{*буфер, false};
+        return формат_в_буфер(кг, двойное, 64, "%f", "интерполяция_текст_буфер_дробного",
+                              "интерполяция_snprintf_дробное");
     }
     if (тип->isPointerTy()) return Кусок{*значение, даёт_новый_текст(кг, выражение)};
     std::string название;
@@ -103,7 +103,7 @@ struct Кусок {
             return неудача(std::move(итог).ошибка());
         }
         куски.push_back(*итог);
-        длины.push_back(п.CreateCall(*strlen, {итог->текст}, "длина_куска"));
+        длины.push_back(итог->длина ? итог->длина : п.CreateCall(*strlen, {итог->текст}, "длина_куска"));
         if (итог->свой) {
             кг.функция.временные_тексты.push_back(итог->текст);
             ++своих;

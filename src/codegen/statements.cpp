@@ -75,7 +75,9 @@ std::size_t число_присваиваний(const Блок& блок) {
     llvm::IRBuilder<>& п = кг.построитель;
     п.CreateCondBr(*условие, *тогда, *иначе);
     п.SetInsertPoint(*тогда);
+    const std::vector<std::string> непустые = кг.функция.непустые_переменные;
     if (ИтогКода итог = тело_в_области(кг, если.тогда, *после); !итог) return итог;
+    кг.функция.непустые_переменные = непустые;
     п.SetInsertPoint(*иначе);
     if (если.иначе) {
         if (ИтогКода итог = тело_в_области(кг, *если.иначе, *после); !итог) return итог;
@@ -94,6 +96,73 @@ std::size_t число_присваиваний(const Блок& блок) {
     кг.функция.стек_циклов.pop_back();
     return итог;
 }
+
+// The variables a statement may give a new value to, those it declares among them; `все` when it
+// may reach any (a thread block).
+void записываемые(const Оператор& оператор, std::vector<std::string>& имена, bool& все);
+
+void записываемые(const Блок& блок, std::vector<std::string>& имена, bool& все) {
+    for (const ОператорВБлоке& о : блок.операторы) записываемые(о.оператор, имена, все);
+}
+
+void записываемые(const Оператор& оператор, std::vector<std::string>& имена, bool& все) {
+    if (const auto* объявление = std::get_if<О::ОбъявлениеСТипом>(&оператор.вид)) {
+        имена.push_back(объявление->имя);
+    } else if (const auto* неизменное = std::get_if<О::ОбъявлениеНеизменное>(&оператор.вид)) {
+        имена.push_back(неизменное->имя);
+    } else if (const auto* присваивание = std::get_if<О::Присваивание>(&оператор.вид)) {
+        const Место* место = &присваивание->место;
+        while (const auto* индекс = std::get_if<Место::Индекс>(&место->вид)) место = &*индекс->массив;
+        if (const auto* имя = std::get_if<Место::Имя>(&место->вид)) имена.push_back(имя->имя);
+    } else if (const auto* если = std::get_if<О::Если>(&оператор.вид)) {
+        записываемые(если->тогда, имена, все);
+        if (если->иначе) записываемые(*если->иначе, имена, все);
+    } else if (const auto* пока = std::get_if<О::ЦиклПока>(&оператор.вид)) {
+        записываемые(пока->тело, имена, все);
+    } else if (const auto* для = std::get_if<О::ЦиклДляКаждого>(&оператор.вид)) {
+        имена.push_back(для->переменная);
+        записываемые(для->тело, имена, все);
+    } else if (std::holds_alternative<О::Параллельно>(оператор.вид)) {
+        все = true;
+    }
+}
+
+// What is known of variables not being null holds after a statement for those it does not assign.
+// A statement with blocks keeps nothing it learnt inside them: a block may not run.
+class ЗнаниеОНепустых {
+public:
+    ЗнаниеОНепустых(Кодогенератор& кг, const Оператор& оператор) : кг_(кг) {
+        записываемые(оператор, имена_, все_);
+        if (!std::holds_alternative<О::Если>(оператор.вид) && !std::holds_alternative<О::ЦиклПока>(оператор.вид) &&
+            !std::holds_alternative<О::ЦиклДляКаждого>(оператор.вид))
+            return;
+        // A loop's body comes back to its start after assigning what it assigns.
+        забыть();
+        до_ = кг.функция.непустые_переменные;
+        составной_ = true;
+    }
+    ~ЗнаниеОНепустых() {
+        if (составной_) кг_.функция.непустые_переменные = std::move(до_);
+        забыть();
+    }
+    ЗнаниеОНепустых(const ЗнаниеОНепустых&) = delete;
+    ЗнаниеОНепустых& operator=(const ЗнаниеОНепустых&) = delete;
+
+private:
+    Кодогенератор& кг_;
+    std::vector<std::string> имена_;
+    bool все_ = false;
+    bool составной_ = false;
+    std::vector<std::string> до_;
+
+    void забыть() {
+        std::vector<std::string>& непустые = кг_.функция.непустые_переменные;
+        if (все_) непустые.clear();
+        std::erase_if(непустые, [&](const std::string& имя) {
+            return std::find(имена_.begin(), имена_.end(), имя) != имена_.end();
+        });
+    }
+};
 
 // `пока (и < N)` over a plain integer variable whose body begins by checking и against an array of
 // at least N elements.
@@ -280,6 +349,7 @@ std::optional<ВходПоИндексу> вход_по_индексу(Кодо�
         }
         кг.текущая_строка = о.строка;
         отметить_строку_отладки(кг, о.строка);
+        ЗнаниеОНепустых знание(кг, о.оператор);
         if (ИтогКода итог = проверить_индексы_заранее(кг, о.оператор); !итог) return итог;
         if (ИтогКода итог = сгенерировать_оператор(кг, о.оператор); !итог) return итог;
         if (ИтогКода итог = завершить_временные(кг); !итог) return итог;
