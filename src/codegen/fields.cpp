@@ -92,20 +92,6 @@ llvm::StructType* тип_структуры(const Кодогенератор& к
     return описание ? описание->тип : nullptr;
 }
 
-namespace {
-
-// A variable's object is tested once; until the variable is assigned, the code reached only through
-// that test needs none. Programs with threads test every time: another thread may assign it.
-ИтогКода проверить_переменную_не_пуста(Кодогенератор& кг, const std::string& имя, llvm::Value* объект) {
-    std::vector<std::string>& непустые = кг.функция.непустые_переменные;
-    if (std::find(непустые.begin(), непустые.end(), имя) != непустые.end()) return {};
-    if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка) return проверка;
-    if (!кг.атомарные_счётчики && найти_переменную(кг, имя)) непустые.push_back(имя);
-    return {};
-}
-
-}  // namespace
-
 // The object whose field an assignment writes: a structure variable or an element of an array of
 // structures.
 Итог<НайденныйОбъект, std::string> объект_поля_для_записи(Кодогенератор& кг, const Место& место) {
@@ -282,6 +268,15 @@ std::optional<Тип> тип_места(const Кодогенератор& кг, 
     ИтогЗначения объект = сгенерировать_выражение(кг, выражение);
     if (!объект) return неудача(std::move(объект).ошибка());
     return НайденныйОбъект{*объект, структура->имя};
+}
+
+// Programs with threads test every time: another thread may assign the variable.
+ИтогКода проверить_переменную_не_пуста(Кодогенератор& кг, const std::string& имя, llvm::Value* объект) {
+    std::vector<std::string>& непустые = кг.функция.непустые_переменные;
+    if (std::find(непустые.begin(), непустые.end(), имя) != непустые.end()) return {};
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка) return проверка;
+    if (!кг.атомарные_счётчики && найти_переменную(кг, имя)) непустые.push_back(имя);
+    return {};
 }
 
 bool слабое_поле_структуры(const Кодогенератор& кг, const Выражение& выражение) {

@@ -85,6 +85,8 @@ std::size_t число_присваиваний(const Блок& блок) {
         п.CreateBr(*после);
     }
     п.SetInsertPoint(*после);
+    // The condition ran on every path to here.
+    кг.функция.непустые_переменные = непустые;
     return {};
 }
 
@@ -128,13 +130,13 @@ void записываемые(const Оператор& оператор, std::vec
 }
 
 // What is known of variables not being null holds after a statement for those it does not assign.
-// A statement with blocks keeps nothing it learnt inside them: a block may not run.
+// A loop keeps nothing it learnt inside: its body may not run; `если` keeps what its condition
+// learnt.
 class ЗнаниеОНепустых {
 public:
     ЗнаниеОНепустых(Кодогенератор& кг, const Оператор& оператор) : кг_(кг) {
         записываемые(оператор, имена_, все_);
-        if (!std::holds_alternative<О::Если>(оператор.вид) && !std::holds_alternative<О::ЦиклПока>(оператор.вид) &&
-            !std::holds_alternative<О::ЦиклДляКаждого>(оператор.вид))
+        if (!std::holds_alternative<О::ЦиклПока>(оператор.вид) && !std::holds_alternative<О::ЦиклДляКаждого>(оператор.вид))
             return;
         // A loop's body comes back to its start after assigning what it assigns.
         забыть();
