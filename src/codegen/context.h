@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -161,6 +162,9 @@ struct СостояниеФункции {
     // Structure variables found not null, on every path to the code being generated, since their last
     // assignment: their fields are read without testing again.
     std::vector<std::string> непустые_переменные;
+    // Lengths of the texts this function has just built (concatenations, interpolations), by value:
+    // such a text is never changed in place, so it is not measured again.
+    std::unordered_map<const llvm::Value*, llvm::Value*> длины_новых_текстов;
     // An index a loop's condition has proven in bounds, for the body about to be generated.
     std::optional<std::pair<const Выражение*, std::uint64_t>> проверка_входа_в_тело;
 };
