@@ -136,6 +136,8 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "printf", i32, {ptr}, true);
     объявить(кг, "malloc", ptr, {size_t_});
     объявить(кг, "free", пусто, {ptr});
+    if (тройка.isOSLinux() && !тройка.isAndroid() && тройка.isGNUEnvironment())
+        объявить(кг, "mallopt", i32, {i32, i32});
     объявить(кг, "pthread_create", i32, {ptr, ptr, ptr, ptr});
     объявить(кг, "pthread_join", i32, {ptr, ptr});
     объявить(кг, "pthread_mutex_init", i32, {ptr, ptr});
@@ -361,6 +363,15 @@ void отказать_по_индексу(Кодогенератор& кг, llvm
     if (!argv) return неудача(std::move(argv).ошибка());
     п.CreateStore(вход->getArg(0), *argc);
     п.CreateStore(вход->getArg(1), *argv);
+
+    // glibc gives the top of the heap back to the system whenever a round of frees empties it, so a program
+    // that builds and frees the same structures over and over faults every page in again each round; a pad
+    // of a few MiB kept at the top makes those pages stay, and costs nothing in pages never touched.
+    if (llvm::Function* mallopt = кг.модуль->getFunction("mallopt")) {
+        constexpr int M_TOP_PAD = -2;
+        п.CreateCall(mallopt, {llvm::ConstantInt::get(i32, static_cast<uint64_t>(M_TOP_PAD), true),
+                               llvm::ConstantInt::get(i32, 4 << 20)});
+    }
 
     auto init_mutex = функция_среды(кг, "pthread_mutex_init");
     if (!init_mutex) return неудача(std::move(init_mutex).ошибка());
