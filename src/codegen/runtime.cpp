@@ -136,8 +136,6 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "printf", i32, {ptr}, true);
     объявить(кг, "malloc", ptr, {size_t_});
     объявить(кг, "free", пусто, {ptr});
-    if (тройка.isOSLinux() && !тройка.isAndroid() && тройка.isGNUEnvironment())
-        объявить(кг, "mallopt", i32, {i32, i32});
     объявить(кг, "pthread_create", i32, {ptr, ptr, ptr, ptr});
     объявить(кг, "pthread_join", i32, {ptr, ptr});
     объявить(кг, "pthread_mutex_init", i32, {ptr, ptr});
@@ -177,6 +175,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
     объявить(кг, "exit", пусто, {i32})->addFnAttr(llvm::Attribute::NoReturn);
+    // Heap tuning at start; glibc's own setting, so only where glibc is the C library.
+    if (тройка.isOSLinux() && !тройка.isAndroid() && тройка.isGNUEnvironment())
+        объявить(кг, "mallopt", i32, {i32, i32});
 
     llvm::Type* байты128 = llvm::ArrayType::get(llvm::Type::getInt8Ty(к), 128);
     определить(кг, "глобальный_argc", i32, llvm::ConstantInt::get(i32, 0));
