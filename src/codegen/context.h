@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -158,6 +159,14 @@ struct СостояниеФункции {
     // Fixed-array indices checked ahead of the statements that use them, with the array's length
     // (index_checks.cpp); compared by structure, so an equal index in a later statement matches.
     std::vector<std::pair<const Выражение*, std::uint64_t>> проверенные_индексы;
+    // Structure variables found not null, on every path to the code being generated, since their last
+    // assignment: their fields are read without testing again.
+    std::vector<std::string> непустые_переменные;
+    // Lengths of the texts this function has just built (concatenations, interpolations), by value:
+    // such a text is never changed in place, so it is not measured again.
+    std::unordered_map<const llvm::Value*, llvm::Value*> длины_новых_текстов;
+    // An index a loop's condition has proven in bounds, for the body about to be generated.
+    std::optional<std::pair<const Выражение*, std::uint64_t>> проверка_входа_в_тело;
 };
 
 struct ОписаниеСтруктуры {

@@ -4,6 +4,8 @@
 // yields is borrowed; a place that keeps it takes its own reference.
 #include "codegen/fields.h"
 
+#include <algorithm>
+
 #include "codegen/casts.h"
 #include "codegen/builtins/containers.h"
 #include "codegen/expressions.h"
@@ -101,7 +103,7 @@ llvm::StructType* тип_структуры(const Кодогенератор& к
             return неудача(сообщение("переменная '{}' не является структурой — у неё нет полей", {имя->имя}));
         llvm::Value* объект = кг.построитель.CreateLoad(запись->тип_ячейки, запись->ячейка, "загрузка_структуры");
         if (имя->имя != "это")
-            if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка)
+            if (ИтогКода проверка = проверить_переменную_не_пуста(кг, имя->имя, объект); !проверка)
                 return неудача(std::move(проверка).ошибка());
         return НайденныйОбъект{объект, структура->имя};
     }
@@ -268,6 +270,15 @@ std::optional<Тип> тип_места(const Кодогенератор& кг, 
     return НайденныйОбъект{*объект, структура->имя};
 }
 
+// Programs with threads test every time: another thread may assign the variable.
+ИтогКода проверить_переменную_не_пуста(Кодогенератор& кг, const std::string& имя, llvm::Value* объект) {
+    std::vector<std::string>& непустые = кг.функция.непустые_переменные;
+    if (std::find(непустые.begin(), непустые.end(), имя) != непустые.end()) return {};
+    if (ИтогКода проверка = проверить_значение_неудачи(кг, объект); !проверка) return проверка;
+    if (!кг.атомарные_счётчики && найти_переменную(кг, имя)) непустые.push_back(имя);
+    return {};
+}
+
 bool слабое_поле_структуры(const Кодогенератор& кг, const Выражение& выражение) {
     const auto* доступ = std::get_if<В::ДоступКПолю>(&выражение.вид);
     if (!доступ) return false;
@@ -288,6 +299,7 @@ bool слабое_поле_структуры(const Кодогенератор& 
     const auto* имя = std::get_if<В::Идентификатор>(&выражение.вид);
     // The receiver of a method was checked by its caller; a weak field, when it was read.
     if ((имя && имя->имя == "это") || известно_не_пусто(объект) || слабое_поле_структуры(кг, выражение)) return {};
+    if (имя) return проверить_переменную_не_пуста(кг, имя->имя, объект);
     return проверить_значение_неудачи(кг, объект);
 }
 

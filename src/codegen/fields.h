@@ -55,4 +55,9 @@ bool слабое_поле_структуры(const Кодогенератор& 
 // fields count weakly, text fields hold their own copy.
 ИтогКода присвоить_полю(Кодогенератор& кг, const Место::Поле& поле, const Выражение& значение);
 
+// Stops the program when the object (a structure, list or dictionary) the variable `имя` holds is
+// the value of a failed result. Tested once: until the variable is assigned, the code reached only
+// through that test needs none.
+ИтогКода проверить_переменную_не_пуста(Кодогенератор& кг, const std::string& имя, llvm::Value* объект);
+
 }  // namespace плома

@@ -15,7 +15,11 @@ namespace плома {
 // The same for a loop condition: checks made before the loop do not hold on later passes.
 ИтогКода проверить_индексы_условия_цикла(Кодогенератор& кг, const Выражение& условие);
 
-// Whether `индекс` against `длина` was checked ahead and still holds.
+// The first index `оператор` would check ahead, with its array's length, if any.
+std::optional<std::pair<const Выражение*, std::uint64_t>> первая_проверка_заранее(Кодогенератор& кг,
+                                                                                  const Оператор& оператор);
+
+// Whether `индекс` was checked ahead against `длина` or a shorter length, and still holds.
 bool индекс_проверен_заранее(const Кодогенератор& кг, const Выражение& индекс, std::uint64_t длина);
 
 // After a statement of a block: forgets the checks whose indices the statement may have changed.

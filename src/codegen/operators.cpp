@@ -77,8 +77,8 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
     auto memcpy = функция_среды(кг, "memcpy");
     if (!memcpy) return неудача(std::move(memcpy).ошибка());
     llvm::IRBuilder<>& п = кг.построитель;
-    llvm::Value* длина_л = п.CreateCall(*strlen, {л}, "длина_л");
-    llvm::Value* длина_п = п.CreateCall(*strlen, {пр}, "длина_п");
+    llvm::Value* длина_л = измерить_текст(кг, л, "длина_л");
+    llvm::Value* длина_п = измерить_текст(кг, пр, "длина_п");
     llvm::Value* сумма = п.CreateAdd(длина_л, длина_п, "сумма_длин");
     llvm::Value* размер = п.CreateAdd(сумма, llvm::ConstantInt::get(кг.тип_размера, 1), "размер_буфера");
     ИтогЗначения буфер = выделить_память(кг, "malloc", {размер}, "новый_текст");
@@ -87,6 +87,7 @@ llvm::Value* знаковое_деление(llvm::IRBuilder<>& п, llvm::Value*
     llvm::Value* адрес = п.CreateGEP(п.getInt8Ty(), *буфер, длина_л, "адрес_после_л");
     llvm::Value* с_нулём = п.CreateAdd(длина_п, llvm::ConstantInt::get(кг.тип_размера, 1), "длина_п_с_нулём");
     п.CreateCall(*memcpy, {адрес, пр, с_нулём}, "memcpy_п");
+    запомнить_длину_текста(кг, *буфер, сумма);
     return буфер;
 }
 

@@ -175,6 +175,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
     объявить(кг, "fflush", i32, {ptr});
     объявить(кг, "dprintf", i32, {i32, ptr}, true);
     объявить(кг, "exit", пусто, {i32})->addFnAttr(llvm::Attribute::NoReturn);
+    // Heap tuning at start; glibc's own setting, so only where glibc is the C library.
+    if (тройка.isOSLinux() && !тройка.isAndroid() && тройка.isGNUEnvironment())
+        объявить(кг, "mallopt", i32, {i32, i32});
 
     llvm::Type* байты128 = llvm::ArrayType::get(llvm::Type::getInt8Ty(к), 128);
     определить(кг, "глобальный_argc", i32, llvm::ConstantInt::get(i32, 0));
@@ -241,6 +244,14 @@ const char* функция_ошибки_индекса(Кодогенерато�
                          if (!заново) return неудача(std::move(заново).ошибка());
                          return std::vector<llvm::Value*>{*заново, п.getInt64(длина)};
                      });
+}
+
+void отказать_по_индексу(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина, bool беззнаковый,
+                         std::uint64_t строка) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    п.CreateCall(кг.модуль->getFunction(функция_ошибки_индекса(кг, индекс_массива, беззнаковый)),
+                 {п.getInt64(строка), индекс, п.getInt64(длина)});
+    п.CreateUnreachable();
 }
 
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь,
@@ -353,6 +364,15 @@ const char* функция_ошибки_индекса(Кодогенерато�
     if (!argv) return неудача(std::move(argv).ошибка());
     п.CreateStore(вход->getArg(0), *argc);
     п.CreateStore(вход->getArg(1), *argv);
+
+    // glibc gives the top of the heap back to the system whenever a round of frees empties it, so a program
+    // that builds and frees the same structures over and over faults every page in again each round; a pad
+    // of a few MiB kept at the top makes those pages stay, and costs nothing in pages never touched.
+    if (llvm::Function* mallopt = кг.модуль->getFunction("mallopt")) {
+        constexpr int M_TOP_PAD = -2;
+        п.CreateCall(mallopt, {llvm::ConstantInt::get(i32, static_cast<uint64_t>(M_TOP_PAD), true),
+                               llvm::ConstantInt::get(i32, 4 << 20)});
+    }
 
     auto init_mutex = функция_среды(кг, "pthread_mutex_init");
     if (!init_mutex) return неудача(std::move(init_mutex).ошибка());

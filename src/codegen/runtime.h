@@ -32,6 +32,9 @@ void объявить_интерфейс_среды(Кодогенератор& 
 // the message, so at -O0 the checked value is not spilled to reach that block.
 ИтогКода проверить_индекс(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина, bool беззнаковый,
                           const std::function<ИтогЗначения()>& индекс_заново);
+// Ends the current block with the failure of that check, as it reports it at line `строка`.
+void отказать_по_индексу(Кодогенератор& кг, llvm::Value* индекс, std::uint64_t длина, bool беззнаковый,
+                         std::uint64_t строка);
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
 // An i64 index of a list (or of a dictionary's entries) against its i64 size.
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь,

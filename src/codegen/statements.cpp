@@ -12,6 +12,7 @@
 #include "codegen/expressions.h"
 #include "codegen/fields.h"
 #include "codegen/index_checks.h"
+#include "codegen/runtime.h"
 #include "codegen/structures.h"
 #include "codegen/texts.h"
 #include "codegen/types.h"
@@ -74,7 +75,9 @@ std::size_t число_присваиваний(const Блок& блок) {
     llvm::IRBuilder<>& п = кг.построитель;
     п.CreateCondBr(*условие, *тогда, *иначе);
     п.SetInsertPoint(*тогда);
+    const std::vector<std::string> непустые = кг.функция.непустые_переменные;
     if (ИтогКода итог = тело_в_области(кг, если.тогда, *после); !итог) return итог;
+    кг.функция.непустые_переменные = непустые;
     п.SetInsertPoint(*иначе);
     if (если.иначе) {
         if (ИтогКода итог = тело_в_области(кг, *если.иначе, *после); !итог) return итог;
@@ -82,6 +85,8 @@ std::size_t число_присваиваний(const Блок& блок) {
         п.CreateBr(*после);
     }
     п.SetInsertPoint(*после);
+    // The condition ran on every path to here.
+    кг.функция.непустые_переменные = непустые;
     return {};
 }
 
@@ -92,6 +97,138 @@ std::size_t число_присваиваний(const Блок& блок) {
     ИтогКода итог = тело_в_области(кг, тело, шаг, переменная_цикла);
     кг.функция.стек_циклов.pop_back();
     return итог;
+}
+
+// The variables a statement may give a new value to, those it declares among them; `все` when it
+// may reach any (a thread block).
+void записываемые(const Оператор& оператор, std::vector<std::string>& имена, bool& все);
+
+void записываемые(const Блок& блок, std::vector<std::string>& имена, bool& все) {
+    for (const ОператорВБлоке& о : блок.операторы) записываемые(о.оператор, имена, все);
+}
+
+void записываемые(const Оператор& оператор, std::vector<std::string>& имена, bool& все) {
+    if (const auto* объявление = std::get_if<О::ОбъявлениеСТипом>(&оператор.вид)) {
+        имена.push_back(объявление->имя);
+    } else if (const auto* неизменное = std::get_if<О::ОбъявлениеНеизменное>(&оператор.вид)) {
+        имена.push_back(неизменное->имя);
+    } else if (const auto* присваивание = std::get_if<О::Присваивание>(&оператор.вид)) {
+        const Место* место = &присваивание->место;
+        while (const auto* индекс = std::get_if<Место::Индекс>(&место->вид)) место = &*индекс->массив;
+        if (const auto* имя = std::get_if<Место::Имя>(&место->вид)) имена.push_back(имя->имя);
+    } else if (const auto* если = std::get_if<О::Если>(&оператор.вид)) {
+        записываемые(если->тогда, имена, все);
+        if (если->иначе) записываемые(*если->иначе, имена, все);
+    } else if (const auto* пока = std::get_if<О::ЦиклПока>(&оператор.вид)) {
+        записываемые(пока->тело, имена, все);
+    } else if (const auto* для = std::get_if<О::ЦиклДляКаждого>(&оператор.вид)) {
+        имена.push_back(для->переменная);
+        записываемые(для->тело, имена, все);
+    } else if (std::holds_alternative<О::Параллельно>(оператор.вид)) {
+        все = true;
+    }
+}
+
+// What is known of variables not being null holds after a statement for those it does not assign.
+// A loop keeps nothing it learnt inside: its body may not run; `если` keeps what its condition
+// learnt.
+class ЗнаниеОНепустых {
+public:
+    ЗнаниеОНепустых(Кодогенератор& кг, const Оператор& оператор) : кг_(кг) {
+        записываемые(оператор, имена_, все_);
+        if (!std::holds_alternative<О::ЦиклПока>(оператор.вид) && !std::holds_alternative<О::ЦиклДляКаждого>(оператор.вид))
+            return;
+        // A loop's body comes back to its start after assigning what it assigns.
+        забыть();
+        до_ = кг.функция.непустые_переменные;
+        составной_ = true;
+    }
+    ~ЗнаниеОНепустых() {
+        if (составной_) кг_.функция.непустые_переменные = std::move(до_);
+        забыть();
+    }
+    ЗнаниеОНепустых(const ЗнаниеОНепустых&) = delete;
+    ЗнаниеОНепустых& operator=(const ЗнаниеОНепустых&) = delete;
+
+private:
+    Кодогенератор& кг_;
+    std::vector<std::string> имена_;
+    bool все_ = false;
+    bool составной_ = false;
+    std::vector<std::string> до_;
+
+    void забыть() {
+        std::vector<std::string>& непустые = кг_.функция.непустые_переменные;
+        if (все_) непустые.clear();
+        std::erase_if(непустые, [&](const std::string& имя) {
+            return std::find(имена_.begin(), имена_.end(), имя) != имена_.end();
+        });
+    }
+};
+
+// `пока (и < N)` over a plain integer variable whose body begins by checking и against an array of
+// at least N elements.
+struct ВходПоИндексу {
+    const Выражение* индекс = nullptr;
+    std::uint64_t граница = 0;  // N
+    std::uint64_t длина = 0;    // of the array the body checks first
+    std::uint64_t строка = 0;   // of the body's first statement
+};
+
+std::optional<ВходПоИндексу> вход_по_индексу(Кодогенератор& кг, const О::ЦиклПока& пока) {
+    // A yield point between the condition and the body could let another thread in.
+    if (пока.тело.операторы.empty() || это_функция_потока(кг) || кг.функция.детерм_индекс_потока) return std::nullopt;
+    const auto* сравнение = std::get_if<Выражение::Бинарное>(&пока.условие.вид);
+    if (!сравнение || сравнение->оператор != БинарныйОператор::Меньше) return std::nullopt;
+    const auto* имя = std::get_if<Выражение::Идентификатор>(&сравнение->левое->вид);
+    const auto* граница = std::get_if<Выражение::ЦелоеЛит>(&сравнение->правое->вид);
+    const ЗаписьПеременной* запись = имя ? найти_переменную(кг, имя->имя) : nullptr;
+    if (!граница || !запись || !запись->тип_ячейки->isIntegerTy() || граница->значение <= 0) return std::nullopt;
+    // The bound must keep its value in the variable's type for the two comparisons to agree.
+    const unsigned ширина = запись->тип_ячейки->getIntegerBitWidth();
+    if (ширина < 64 && граница->значение >= (std::int64_t{1} << (ширина - 1))) return std::nullopt;
+    const ОператорВБлоке& первый = пока.тело.операторы.front();
+    const auto проверка = первая_проверка_заранее(кг, первый.оператор);
+    const auto* проверяемое = проверка ? std::get_if<Выражение::Идентификатор>(&проверка->first->вид) : nullptr;
+    if (!проверяемое || проверяемое->имя != имя->имя || проверка->second < static_cast<std::uint64_t>(граница->значение))
+        return std::nullopt;
+    return ВходПоИндексу{&*сравнение->левое, static_cast<std::uint64_t>(граница->значение), проверка->second,
+                         первый.строка};
+}
+
+// The loop's condition for `вход`: one unsigned comparison ends the loop and proves the index in
+// bounds for the body. A negative index, for which the condition holds, fails at once, as the
+// body's first check would.
+ИтогКода условие_входа_по_индексу(Кодогенератор& кг, const ВходПоИндексу& вход, llvm::BasicBlock* тело,
+                                  llvm::BasicBlock* после) {
+    llvm::IRBuilder<>& п = кг.построитель;
+    const bool без_знака = беззнаковое(*вход.индекс);
+    // Loaded again in the cold blocks, so that at -O0 no pass of the loop spills it.
+    auto широкий = [&]() -> ИтогЗначения {
+        ИтогЗначения значение = сгенерировать_выражение(кг, *вход.индекс);
+        if (!значение) return значение;
+        return п.CreateIntCast(*значение, п.getInt64Ty(), !без_знака, "индекс_цикла");
+    };
+    ИтогЗначения индекс = широкий();
+    if (!индекс) return неудача(std::move(индекс).ошибка());
+    llvm::Value* в_границах = п.CreateICmpULT(*индекс, п.getInt64(вход.граница), "индекс_цикла_в_границах");
+    if (без_знака) {
+        п.CreateCondBr(в_границах, тело, после);
+        return {};
+    }
+    auto отрицательный = новый_блок(кг, "пока_индекс_вне", "пока");
+    auto отказ = новый_блок(кг, "пока_индекс_отказ", "пока");
+    if (!отрицательный || !отказ) return неудача(std::string("внутренняя ошибка: 'пока' вызван вне тела функции"));
+    п.CreateCondBr(в_границах, тело, *отрицательный);
+    п.SetInsertPoint(*отрицательный);
+    ИтогЗначения снова = широкий();
+    if (!снова) return неудача(std::move(снова).ошибка());
+    п.CreateCondBr(п.CreateICmpSLT(*снова, п.getInt64(вход.граница), "индекс_цикла_отрицателен"), *отказ, после);
+    п.SetInsertPoint(*отказ);
+    ИтогЗначения для_сообщения = широкий();
+    if (!для_сообщения) return неудача(std::move(для_сообщения).ошибка());
+    отказать_по_индексу(кг, *для_сообщения, вход.длина, false, вход.строка);
+    return {};
 }
 
 ИтогКода сгенерировать_пока(Кодогенератор& кг, const О::ЦиклПока& пока) {
@@ -105,10 +242,15 @@ std::size_t число_присваиваний(const Блок& блок) {
     п.CreateBr(*условие_блок);
     п.SetInsertPoint(*условие_блок);
     if (ИтогКода итог = проверить_индексы_условия_цикла(кг, пока.условие); !итог) return итог;
-    ИтогЗначения условие = сгенерировать_выражение(кг, пока.условие);
-    if (!условие) return неудача(std::move(условие).ошибка());
-    if (ИтогКода итог = завершить_временные(кг); !итог) return итог;
-    п.CreateCondBr(*условие, *тело, *после);
+    if (const std::optional<ВходПоИндексу> вход = вход_по_индексу(кг, пока)) {
+        if (ИтогКода итог = условие_входа_по_индексу(кг, *вход, *тело, *после); !итог) return итог;
+        кг.функция.проверка_входа_в_тело.emplace(вход->индекс, вход->граница);
+    } else {
+        ИтогЗначения условие = сгенерировать_выражение(кг, пока.условие);
+        if (!условие) return неудача(std::move(условие).ошибка());
+        if (ИтогКода итог = завершить_временные(кг); !итог) return итог;
+        п.CreateCondBr(*условие, *тело, *после);
+    }
     п.SetInsertPoint(*тело);
     // Every pass of a deterministic thread's loop starts with a yield point: a loop that waits
     // for something another thread does lets that thread run.
@@ -193,8 +335,13 @@ std::size_t число_присваиваний(const Блок& блок) {
 
 ИтогКода сгенерировать_блок(Кодогенератор& кг, const Блок& блок) {
     const std::vector<std::optional<МестоВПартии>> партии = места_в_партиях(блок);
-    // Checks made before the block do not hold where it is entered again (a loop's body).
+    // Checks made before the block do not hold where it is entered again (a loop's body); what the
+    // loop's condition proved does.
     забыть_проверки(кг);
+    if (кг.функция.проверка_входа_в_тело) {
+        кг.функция.проверенные_индексы.push_back(*кг.функция.проверка_входа_в_тело);
+        кг.функция.проверка_входа_в_тело.reset();
+    }
     for (std::size_t i = 0; i < блок.операторы.size(); ++i) {
         const ОператорВБлоке& о = блок.операторы[i];
         кг.место_в_партии = партии[i];
@@ -204,6 +351,7 @@ std::size_t число_присваиваний(const Блок& блок) {
         }
         кг.текущая_строка = о.строка;
         отметить_строку_отладки(кг, о.строка);
+        ЗнаниеОНепустых знание(кг, о.оператор);
         if (ИтогКода итог = проверить_индексы_заранее(кг, о.оператор); !итог) return итог;
         if (ИтогКода итог = сгенерировать_оператор(кг, о.оператор); !итог) return итог;
         if (ИтогКода итог = завершить_временные(кг); !итог) return итог;

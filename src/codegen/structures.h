@@ -33,7 +33,9 @@ void удержать_слабую(const Кодогенератор& кг, llvm:
 llvm::Value* изменить_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, std::int64_t на,
                               const char* имя_текущего, const char* имя_нового);
 llvm::Value* прочитать_счётчик(const Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* адрес, const char* имя);
-ИтогКода отпустить_объект(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект, const std::string& структура);
+// `не_пусто`: the object is known not to be the null of a failed result, and is not tested.
+ИтогКода отпустить_объект(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект, const std::string& структура,
+                          bool не_пусто = false);
 ИтогКода отпустить_слабую(Кодогенератор& кг, llvm::IRBuilder<>& п, llvm::Value* объект);
 
 // The function that finishes an object of the structure (made on first use).

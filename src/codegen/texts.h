@@ -37,6 +37,11 @@ bool это_результат_текста(const Выражение& выраж
 
 // free of a text (a call of a void function: it carries no value name).
 ИтогКода освободить_текст(Кодогенератор& кг, llvm::Value* текст);
+// The length of a text as the target's size_t: known for a text this function built, measured
+// (strlen) otherwise.
+llvm::Value* измерить_текст(Кодогенератор& кг, llvm::Value* текст, std::string_view имя);
+// A text just built with the given length, which stays known for the rest of the function.
+void запомнить_длину_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* длина);
 
 // strdup of a text, or null for null (the value of a failed result of a text).
 ИтогЗначения копия_текста(Кодогенератор& кг, llvm::Value* текст, std::string_view имя);
