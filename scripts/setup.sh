@@ -32,11 +32,10 @@ case "$mode" in
     ../build/bin/запустить привет.код
     ;;
   test)
-    # The compiler is built as the example builds it, without its own debug information, which no
-    # test reads; the tests' code at -O1 (no test is ever slow for want of the optimiser).
+    # The tests check what the compiler does, not how fast it is: -O1 and no debug information of its
+    # own compile in half the time of the example's -O2 -g, and no test reads them.
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOMA_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
-      -DPLOMA_UNIT_TEST_FLAGS="-O1 -g0"
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
     cmake --build build -j "$jobs"
     (cd examples && ../build/bin/запустить --в-русский привет.код && ../build/bin/запустить привет.код)
     ctest --test-dir build -j "$jobs" --output-on-failure
