@@ -24,8 +24,10 @@ fi
 jobs=$(nproc)
 case "$mode" in
   example)
-    # Only what the example needs: the compiler and the runtime object it links.
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only what the example needs: the compiler and the runtime object it links, optimised as a
+    # release but without the compiler's own debug information, which would cost half again the time.
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
     cmake --build build -j "$jobs" --target ploma_run
     cd examples
     ../build/bin/запустить --в-русский привет.код
