@@ -1393,15 +1393,17 @@ class Gen:
             # The size is read once: what the body adds is not visited. A list is walked only while
             # short: bodies (and calls in them) may add to it, and a walk inside a loop would grow
             # it geometrically.
+            # The walk keeps the list it began with, also when the body stores another in the variable.
             ep, ec = self.fresh("эл", "e")
-            ic, nc = self.temp(), self.temp()
+            ic, nc, lc = self.temp(), self.temp(), self.temp()
             guard = self.word()
             self.open_block("если (%s.размер() <= %d)" % (v.p, LIST_WALK), "if (%s->n <= %d)" % (v.c, LIST_WALK), guard)
             word = self.word()
-            self.emit(None, "int64_t %s = %s->n;" % (nc, v.c))
+            self.emit(None, "%s %s = %s;" % (v.t.c, lc, v.c))
+            self.emit(None, "int64_t %s = %s->n;" % (nc, lc))
             self.open_block("для каждого %s в %s" % (ep, v.p),
                             "for (int64_t %s = 0; %s < %s; %s++)" % (ic, ic, nc, ic), word)
-            self.emit(None, "%s %s = %s->d[%s];" % (v.t.elem.c, ec, v.c, ic))
+            self.emit(None, "%s %s = %s->d[%s];" % (v.t.elem.c, ec, lc, ic))
             self.scopes[-1][ep] = Var(ep, ec, v.t.elem)
             self.scopes.append({})
             self.no_shrink += 1
