@@ -37,14 +37,18 @@ void отказать_по_индексу(Кодогенератор& кг, llvm
                          std::uint64_t строка);
 ИтогКода проверить_делитель(Кодогенератор& кг, llvm::Value* делитель);
 // An i64 index of a list (or of a dictionary's entries) against its i64 size.
+// `освобождён` emits, in the failure's cold block, the test that the container was freed (its size
+// then reads 0), which is reported as such rather than as an index out of range.
 ИтогКода проверить_индекс_контейнера(Кодогенератор& кг, llvm::Value* индекс, llvm::Value* размер, bool словарь,
-                                     bool беззнаковый);
+                                     bool беззнаковый, const std::function<llvm::Value*()>& освобождён);
 // A new object's memory: malloc gave null.
 ИтогКода проверить_память(Кодогенератор& кг, llvm::Value* указатель);
 // The object a weak field refers to, used as a value: its strong count is 0.
 ИтогКода проверить_слабую_ссылку(Кодогенератор& кг, llvm::Value* сильный_счётчик);
 // An object, contract or container about to be read: null is the value of a failed result.
 ИтогКода проверить_значение_неудачи(Кодогенератор& кг, llvm::Value* ссылка);
+// A list or dictionary used after its освободить: `освобождён` is its dead mark.
+ИтогКода проверить_контейнер_жив(Кодогенератор& кг, llvm::Value* освобождён, bool словарь);
 // An i64 byte index of a text, which may be its length (the terminating 0) but not beyond.
 ИтогКода проверить_байт_текста(Кодогенератор& кг, llvm::Value* текст, llvm::Value* индекс);
 

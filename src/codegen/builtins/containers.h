@@ -44,9 +44,17 @@ std::optional<Тип> тип_контейнера_записи(const ВидХр�
 ИтогЗначения прочитать_поле_списка(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель,
                                    unsigned номер, llvm::Type* тип_поля, std::string_view имя);
 
-// A list or dictionary header of its own malloc (named `имя`), with the given fields set.
+// A list or dictionary header (named `имя`), with the given fields set: a dead one from the pool of
+// its size, or a new malloc.
 ИтогЗначения новый_заголовок(Кодогенератор& кг, llvm::StructType* заголовок, std::string_view имя,
                              std::initializer_list<std::pair<unsigned, llvm::Value*>> поля);
+
+// The pool of dead headers: taking one (or a new malloc), the stop of a container used after its
+// `освободить` (its `резерв` is 0), and handing a header whose buffers are freed over to the pool.
+ИтогЗначения взять_заголовок(Кодогенератор& кг, llvm::StructType* заголовок, std::string_view имя);
+llvm::Value* заголовок_мёртв(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель);
+ИтогКода проверить_жив(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель, bool словарь);
+ИтогКода сдать_заголовок(Кодогенератор& кг, llvm::StructType* заголовок, llvm::Value* указатель);
 
 // `Список из T()` and `Словарь из K и V()`.
 ИтогЗначения сгенерировать_конструктор_списка(Кодогенератор& кг, const std::vector<АннотацияТипа>& типы);
