@@ -15,9 +15,12 @@ namespace {
 
 constexpr unsigned поле_резерв = 0, поле_размер = 1, поле_вместимость = 2, поле_связи = 3;
 
+std::uint64_t размер_заголовка(const Кодогенератор& кг, llvm::StructType* заголовок) {
+    return кг.модуль->getDataLayout().getTypeAllocSize(заголовок).getFixedValue();
+}
+
 llvm::GlobalVariable* пул(Кодогенератор& кг, llvm::StructType* заголовок) {
-    const std::uint64_t размер = кг.модуль->getDataLayout().getTypeAllocSize(заголовок).getFixedValue();
-    const std::string имя = std::string(префикс_служебных_имён) + "пул_заголовков_" + std::to_string(размер);
+    const std::string имя = "ploma_пул_заголовков_" + std::to_string(размер_заголовка(кг, заголовок));
     if (llvm::GlobalVariable* есть = кг.модуль->getNamedGlobal(имя)) return есть;
     llvm::PointerType* ptr = кг.построитель.getPtrTy();
     return new llvm::GlobalVariable(*кг.модуль, ptr, false, llvm::GlobalValue::InternalLinkage,
@@ -26,7 +29,7 @@ llvm::GlobalVariable* пул(Кодогенератор& кг, llvm::StructType*
 
 // Threads share the pools: a spin lock around the few instructions that take or give a header.
 llvm::GlobalVariable* замок(Кодогенератор& кг) {
-    const std::string имя = std::string(префикс_служебных_имён) + "замок_пулов";
+    const char* const имя = "ploma_замок_пулов";
     if (llvm::GlobalVariable* есть = кг.модуль->getNamedGlobal(имя)) return есть;
     llvm::IntegerType* i32 = кг.построитель.getInt32Ty();
     return new llvm::GlobalVariable(*кг.модуль, i32, false, llvm::GlobalValue::InternalLinkage,
@@ -79,8 +82,8 @@ void отпустить(Кодогенератор& кг) {
 
     п.SetInsertPoint(*новый);
     отпустить(кг);
-    const std::uint64_t размер = кг.модуль->getDataLayout().getTypeAllocSize(заголовок).getFixedValue();
-    ИтогЗначения память = выделить_память(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер)}, имя);
+    ИтогЗначения память =
+        выделить_память(кг, "malloc", {llvm::ConstantInt::get(кг.тип_размера, размер_заголовка(кг, заголовок))}, имя);
     if (!память) return память;
     llvm::BasicBlock* из_malloc = п.GetInsertBlock();
     п.CreateBr(*после);
